@@ -67,7 +67,7 @@ source_setup() {
     echo "deb-src [signed-by=$key] $uri trixie main"
   } >"$aptdir/sources.list"
   apt_opts=(-o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/parts"
-            -o "Dir::State::Lists=$aptdir/lists" -o "Debug::NoLocking=1")
+            -o "Dir::State::Lists=$aptdir/lists" -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
   say "reading source package lists"
   apt-get "${apt_opts[@]}" update -qq >/dev/null
 }

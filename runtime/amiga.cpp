@@ -1,0 +1,83 @@
+// amiga.cpp - machine life, logging and fatal errors, CRC-32, and the host's input entry points.
+#include "amiga.h"
+
+#include <cstdio>
+#include <cstring>
+#include <zlib.h>
+
+Machine *amiga_init(Machine *m) {
+    std::memset(static_cast<void *>(m), 0, sizeof *m);
+    m->show_sprites = 1;
+    for (int8_t &role : m->drive_role) role = -1;
+    return m;
+}
+
+namespace {
+
+void log_text(Machine *m, const char *format, va_list args) {
+    if (!m->log_fn) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    m->log_fn(text);
+}
+
+} // namespace
+
+void amiga_logf(Machine *m, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    log_text(m, format, args);
+    va_end(args);
+}
+
+void amiga_log_once(Machine *m, uint32_t key, const char *format, ...) {
+    for (uint32_t i = 0; i < m->log_once_count; i++)
+        if (m->log_once_keys[i] == key) return;
+    // A full table forgets new keys, so their messages repeat rather than vanish.
+    if (m->log_once_count < 128) m->log_once_keys[m->log_once_count++] = key;
+    va_list args;
+    va_start(args, format);
+    log_text(m, format, args);
+    va_end(args);
+}
+
+void amiga_fatal(Machine *m, const char *format, ...) {
+    if (m->fatal) return; // the first message wins
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(m->fatal_text, sizeof m->fatal_text, format, args);
+    va_end(args);
+    m->fatal = 1;
+}
+
+uint32_t amiga_crc32(const void *data, size_t length) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto *p = static_cast<const Bytef *>(data);
+    while (length > 0) { // zlib takes 32-bit lengths
+        uInt chunk = length > 0x40000000 ? 0x40000000 : uInt(length);
+        crc = crc32(crc, p, chunk);
+        p += chunk;
+        length -= chunk;
+    }
+    return uint32_t(crc);
+}
+
+void amiga_key(Machine *m, int code, int released) {
+    uint32_t next = (m->key_tail + 1) % 64;
+    if (next == m->key_head) return; // full: one slot stays free to tell full from empty
+    m->keys[m->key_tail] = uint8_t((released ? 0x80 : 0) | (code & 0x7F));
+    m->key_tail = next;
+}
+
+void amiga_mouse(Machine *m, int dx, int dy, int left, int right) {
+    m->paula.mouse_x = uint16_t((m->paula.mouse_x + dx) & 0xFF);
+    m->paula.mouse_y = uint16_t((m->paula.mouse_y + dy) & 0xFF);
+    m->paula.mouse_left = left != 0;
+    m->paula.mouse_right = right != 0;
+}
+
+void amiga_joystick(Machine *m, int port, int bits) {
+    if ((bits & 3) == 3) bits &= ~3;   // up and down cancel
+    if ((bits & 12) == 12) bits &= ~12; // so do left and right
+    m->paula.joy[port & 1] = uint8_t(bits);
+}

@@ -1,0 +1,235 @@
+// amiga.h - the machine record of the emulated A1200 and the machine's entry points.
+//
+// The whole Amiga lives in one flat record, `Machine`, with no pointers into itself: a save state
+// is a copy of named blocks of it and a reset clears them. Every module of the machine is a set of
+// functions taking the record as first argument; none keeps state of its own (the interpreter's
+// register file aside). The host owns the one instance and the disk images the roles point at.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+// Memory sizes and the 24-bit address map.
+inline constexpr uint32_t AMIGA_CHIP_SIZE = 2u << 20;
+inline constexpr uint32_t AMIGA_SLOW_SIZE = 512u << 10;
+inline constexpr uint32_t AMIGA_SLOW_BASE = 0xC00000;
+inline constexpr uint32_t AMIGA_HLE_BASE = 0xF00000; // library vectors jump here; never executed
+inline constexpr uint32_t AMIGA_HLE_END = 0xF20000;
+inline constexpr uint32_t AMIGA_DISK_SIZE = 901120; // 80 cylinders x 2 heads x 11 sectors x 512
+
+// Beam timing: ticks are periods of the 7.09 MHz clock (half a colour clock), PAL, never interlaced.
+inline constexpr uint32_t SCHED_LINE_TICKS = 454;
+inline constexpr uint32_t SCHED_FRAME_LINES = 313;
+inline constexpr uint32_t SCHED_FRAME_TICKS = SCHED_LINE_TICKS * SCHED_FRAME_LINES;
+
+// The finished picture: row r shows line 25 + r / 2, column c lores position 120 + c / 2.
+inline constexpr uint32_t AMIGA_FRAME_W = 670;
+inline constexpr uint32_t AMIGA_FRAME_H = 576;
+
+// INTREQ / INTENA bits.
+inline constexpr uint16_t INT_TBE = 1u << 0;
+inline constexpr uint16_t INT_DSKBLK = 1u << 1;
+inline constexpr uint16_t INT_SOFT = 1u << 2;
+inline constexpr uint16_t INT_PORTS = 1u << 3;
+inline constexpr uint16_t INT_COPER = 1u << 4;
+inline constexpr uint16_t INT_VERTB = 1u << 5;
+inline constexpr uint16_t INT_BLIT = 1u << 6;
+inline constexpr uint16_t INT_AUD0 = 1u << 7;
+inline constexpr uint16_t INT_AUD1 = 1u << 8;
+inline constexpr uint16_t INT_AUD2 = 1u << 9;
+inline constexpr uint16_t INT_AUD3 = 1u << 10;
+inline constexpr uint16_t INT_RBF = 1u << 11;
+inline constexpr uint16_t INT_DSKSYNC = 1u << 12;
+inline constexpr uint16_t INT_EXTER = 1u << 13;
+inline constexpr uint16_t INT_INTEN = 1u << 14;
+inline constexpr uint16_t INT_SETCLR = 1u << 15;
+
+#include "blitter.h"
+#include "cia.h"
+#include "copper.h"
+#include "denise.h"
+#include "disk.h"
+#include "paula.h"
+
+// The 68EC020's registers as the machine sees them between interpreter slices.
+struct Cpu {
+    uint32_t d[8];
+    uint32_t a[8];      // a[7] is the stack pointer of the current mode
+    uint32_t sp_other;  // the other mode's stack pointer
+    uint16_t sr;        // system byte only: T1, S and the interrupt mask (masked with 0xA700)
+    uint8_t x, n, z, v, c;
+    uint32_t pc;
+    uint8_t stopped;    // STOP executed, waiting for an interrupt
+    uint8_t ipl_seen;   // interrupt level pending at the previous instruction boundary
+};
+
+
+
+
+
+
+
+inline constexpr int HLE_LIBS_COUNTED = 8;
+inline constexpr int HLE_LVO_SLOTS = 256;
+
+struct Hle {
+    uint32_t lvo_calls[HLE_LIBS_COUNTED][HLE_LVO_SLOTS]; // calls per library and LVO / 6
+
+    // A host function waiting for 68000 code it called to return through 0xF0F40C.
+    struct Frame {
+        uint32_t kind, arg, bit, node;
+        uint32_t d0, d1, a0, a1, a5, a6; // registers saved for the end of the callback
+    };
+    enum { FRAMES = 8, SOFT_QUEUE = 16, STUBS = 7 };
+    Frame frames[FRAMES]; // the continuation stack, innermost last
+    uint32_t frame_depth;
+
+    // exec: what the parked task waits for, the pending software interrupts, stub libraries.
+    uint32_t wait_mask, wait_port, wait_io;
+    uint32_t soft_queue[SOFT_QUEUE]; // Interrupt nodes, first in first out
+    uint32_t soft_count;
+    uint32_t stub_bases[STUBS]; // stub n answers HLE library index 8 + n
+    uint32_t stub_count;
+
+    // Read by the system entries, set by the libraries that park the CPU there or feed them.
+    uint32_t tof_frame;     // WaitTOF returns once frame_count reaches it
+    uint32_t delay_until;   // dos Delay returns once frame_count reaches it
+    uint8_t dos_running;    // dos has booted: OpenLibrary may load from LIBS:
+    uint32_t event_count;   // input events queued at 0xC02F00
+    uint32_t event_passing; // events handed to the input handler pass now running, 0 for none
+};
+
+// A disk role's images, owned by the host's disk layer.
+struct DiskRole {
+    uint8_t *data;        // what the drive reads: the writable copy if any, else the image
+    uint8_t *overlay;     // writable copy, null for a write-protected role
+    const uint8_t *image; // the pristine image as imported
+    uint8_t dirty;        // the game wrote since the host last flushed
+};
+
+struct LoadRecord {
+    uint8_t bytes[16];
+};
+
+typedef void (*AmigaLogFn)(const char *text);
+
+struct Machine {
+    uint8_t chip[AMIGA_CHIP_SIZE];
+    uint8_t slow[AMIGA_SLOW_SIZE]; // directly behind chip: RAM offsets are one space
+
+    Cpu cpu;
+    uint64_t cycles;      // CPU time in ticks
+    uint64_t insns;       // instructions executed
+    uint64_t done;        // time up to which the chipset has run
+    uint32_t frame_count; // frames begun
+    int32_t in_execute;   // 1 while the interpreter executes an instruction
+    uint8_t cycle_carry;  // odd CPU cycle not yet counted as a tick
+    uint8_t booted;
+
+    Copper copper;
+    Denise denise;
+    Blit blit;
+    Paula paula;
+    Cia cia_a, cia_b;
+    Floppy floppy;
+    Hle hle;
+
+    DiskRole roles[8];
+    int8_t drive_role[4]; // role in each drive, -1 = empty
+    LoadRecord loads[4096];
+    uint32_t load_count;
+    uint32_t load_reads;
+    uint32_t disk_access;
+
+    uint8_t keys[64]; // key events: bit 7 release, bits 6-0 raw key code
+    uint32_t key_head, key_tail;
+
+    int32_t show_sprites;
+    int32_t system_cursor;
+    int32_t host_cursor;
+    int32_t host_pointer_absolute, host_pointer_x, host_pointer_y, host_pointer_step_x,
+        host_pointer_step_y;
+
+    int32_t hacks[16];
+    uint8_t hack_state[16];
+    int32_t hooks_armed;
+    uint8_t hook_bitmap[(AMIGA_CHIP_SIZE + AMIGA_SLOW_SIZE) / 16]; // a bit per RAM word
+
+    uint32_t frame[AMIGA_FRAME_W * AMIGA_FRAME_H];
+
+    int32_t fatal;
+    char fatal_text[512];
+    uint32_t log_once_keys[128];
+    uint32_t log_once_count;
+    AmigaLogFn log_fn;
+};
+
+// The full status register from the cpu block, and back.
+inline uint16_t cpu_full_sr(const Cpu &c) {
+    return uint16_t(c.sr | c.x << 4 | c.n << 3 | c.z << 2 | c.v << 1 | c.c);
+}
+inline void cpu_split_sr(Cpu &c, uint16_t sr) {
+    c.sr = sr & 0xA700;
+    c.x = (sr >> 4) & 1;
+    c.n = (sr >> 3) & 1;
+    c.z = (sr >> 2) & 1;
+    c.v = (sr >> 1) & 1;
+    c.c = sr & 1;
+}
+
+// ---- Machine life, logging, host input (amiga.cpp)
+Machine *amiga_init(Machine *m);
+void amiga_logf(Machine *m, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void amiga_log_once(Machine *m, uint32_t key, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void amiga_fatal(Machine *m, const char *format, ...) __attribute__((format(printf, 2, 3)));
+uint32_t amiga_crc32(const void *data, size_t length);
+void amiga_key(Machine *m, int code, int released);
+void amiga_mouse(Machine *m, int dx, int dy, int left, int right);
+void amiga_joystick(Machine *m, int port, int bits);
+
+// ---- Memory (mem.cpp). Addresses drop bits 31-24; word and long accesses may be odd.
+uint8_t mem_read8(Machine *m, uint32_t address);
+uint16_t mem_read16(Machine *m, uint32_t address);
+uint32_t mem_read32(Machine *m, uint32_t address);
+void mem_write8(Machine *m, uint32_t address, uint32_t value);
+void mem_write16(Machine *m, uint32_t address, uint32_t value);
+void mem_write32(Machine *m, uint32_t address, uint32_t value);
+uint8_t mem_io_read8(Machine *m, uint32_t address);
+void mem_io_write8(Machine *m, uint32_t address, uint32_t value);
+uint8_t *mem_ram(Machine *m, uint32_t address);
+uint16_t mem_chip16(const Machine *m, uint32_t address);
+void mem_chip_write16(Machine *m, uint32_t address, uint16_t value);
+void mem_dma_load(Machine *m, uint32_t address, const uint8_t *source, uint32_t count);
+
+// ---- The interpreter binding (interp.cpp)
+void interp_init(Machine *m);
+int interp_run(Machine *m, int count, uint64_t until);
+bool interp_hooked(const Machine *m, uint32_t pc); // the PC's hook bit is set
+
+// ---- Beam scheduler and frame loop (sched.cpp, run.cpp)
+int amiga_run_frame(Machine *m);
+void sched_catch_up(Machine *m, uint64_t until);
+uint64_t amiga_now(const Machine *m);
+inline uint32_t sched_line(const Machine *, uint64_t time) {
+    return uint32_t(time / SCHED_LINE_TICKS % SCHED_FRAME_LINES);
+}
+inline uint32_t sched_hpos(const Machine *, uint64_t time) {
+    return uint32_t(time % SCHED_LINE_TICKS / 2);
+}
+
+// ---- Custom registers and interrupts (custom.cpp)
+uint16_t custom_read(Machine *m, uint32_t offset);
+void custom_write(Machine *m, uint32_t offset, uint16_t value, int from_copper);
+int custom_ipl(const Machine *m);
+void custom_set_intreq(Machine *m, uint16_t bits);
+
+// ---- The system libraries and the game's hacks, entered by the frame loop.
+int hle_dispatch(Machine *m);
+int game_hook_run(Machine *m, uint32_t pc);
+void game_hacks_frame(Machine *m);
+int game_system_cursor(const Machine *m);
+struct GameAnchor;
+int game_hack_set(Machine *m, uint32_t index, int32_t value);
+int game_anchor_ok(const Machine *m, const GameAnchor *anchor);

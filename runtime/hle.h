@@ -1,0 +1,233 @@
+// hle.h - the system libraries answered by host code: the addresses of the system built in Amiga
+// memory, the dispatcher's calling convention, the continuation stack through which host code
+// calls 68000 code, exec's memory, list, signal and I/O helpers, and the entry points of every
+// library module.
+//
+// Every library vector is a JMP into the window 0xF00000-0xF1FFFF: bits 16-12 of the target are
+// the library index, bits 11-0 the LVO offset. Index 15 is the system's own entry block.
+// A library call function reads its arguments from machine.cpu and returns <0 for an LVO it does
+// not implement, 0 when done (the dispatcher performs the RTS), >0 when it has set the PC itself.
+#pragma once
+
+#include "amiga.h"
+
+// ---- Fixed addresses of the system in Amiga memory.
+constexpr uint32_t HLE_EXEC_BASE = 0xC0032A;
+constexpr uint32_t HLE_GFX_BASE = 0xC05434;
+constexpr uint32_t HLE_TD_BASE = 0xC02A24;
+constexpr uint32_t HLE_INPUT_BASE = 0xC02E24;
+constexpr uint32_t HLE_INTUITION_BASE = 0xC05B3C;
+constexpr uint32_t HLE_DOS_BASE = 0xC06414;
+constexpr uint32_t HLE_LAYERS_BASE = 0xC068D8;
+constexpr uint32_t HLE_AUDIO_BASE = 0xC03924;
+constexpr uint32_t HLE_EXPANSION_BASE = 0xC034A4;
+constexpr uint32_t HLE_POTGO_BASE = 0xC07014;
+constexpr uint32_t HLE_CIAA_BASE = 0xC07098;
+constexpr uint32_t HLE_CIAB_BASE = 0xC07158;
+constexpr uint32_t HLE_TIMER_BASE = 0xC07444;
+constexpr uint32_t HLE_KEYBOARD_BASE = 0xC07624;
+constexpr uint32_t HLE_UTILITY_BASE = 0xC06D28;
+constexpr uint32_t HLE_DISK_BASE = 0xC07824;
+
+constexpr uint32_t HLE_MEM_HEADER = 0x000400;
+constexpr uint32_t HLE_COPINIT = 0x000420;
+constexpr uint32_t HLE_NULL_SPRITE = 0x000478;
+constexpr uint32_t HLE_CHIP_FREE = 0x0059E8; // the first byte the allocator hands out
+
+constexpr uint32_t HLE_THIS_TASK = 0xC01570;
+constexpr uint32_t HLE_BOOT_STACK = 0xC014B2;
+constexpr uint32_t HLE_BOOT_REQUEST = 0xC014E2;
+constexpr uint32_t HLE_SERVER_LISTS = 0xC02B00; // PORTS, COPER, VERTB, EXTER, NMI, 16 bytes apart
+constexpr uint32_t HLE_NAME_STRINGS = 0xC02C00;
+constexpr uint32_t HLE_BOOT_PORT = 0xC02D00;
+constexpr uint32_t HLE_CIAA_SERVER_NODE = 0xC02D40;
+constexpr uint32_t HLE_CIAB_SERVER_NODE = 0xC02D60;
+constexpr uint32_t HLE_INPUT_HANDLERS = 0xC02E70;
+constexpr uint32_t HLE_INPUT_EVENTS = 0xC02F00;
+constexpr uint32_t HLE_DOS_RESIDENT = 0xC03700;
+constexpr uint32_t HLE_SYS_STACK_LOWER = 0xC7E800;
+constexpr uint32_t HLE_SYS_STACK_UPPER = 0xC80000;
+
+// ---- The system entry block (library index 15).
+constexpr uint32_t HLE_ENTRY_BLOCK = 0xF0F000; // + 4n: exception vector n
+constexpr uint32_t HLE_BOOT_RETURN = 0xF0F400;
+constexpr uint32_t HLE_SERVER_CHAIN = 0xF0F404; // iv_Code marking a server list; never executed
+constexpr uint32_t HLE_WAIT_TOF = 0xF0F408;
+constexpr uint32_t HLE_CONTINUE = 0xF0F40C;
+constexpr uint32_t HLE_VBLANK_SERVER = 0xF0F410;
+constexpr uint32_t HLE_CIAA_SERVER = 0xF0F414;
+constexpr uint32_t HLE_CIAB_SERVER = 0xF0F418;
+constexpr uint32_t HLE_DOS_INIT = 0xF0F41C;
+constexpr uint32_t HLE_CLI_RETURN = 0xF0F420;
+constexpr uint32_t HLE_DELAY = 0xF0F424;
+constexpr uint32_t HLE_WAIT = 0xF0F428;
+constexpr uint32_t HLE_INPUT_HANDLER = 0xF0F42C;
+constexpr uint32_t HLE_AUDIO_INTERRUPT = 0xF0F430;
+constexpr uint32_t HLE_KEYBOARD_INTERRUPT = 0xF0F434;
+constexpr uint32_t HLE_EMPTY_HANDLER = 0xF0F438;
+constexpr uint32_t HLE_CON_PARK = 0xF0F43C;
+constexpr uint32_t HLE_REQUEST_PARK = 0xF0F440;
+
+// ---- AmigaOS structure offsets and constants used across the libraries.
+constexpr uint32_t LN_SUCC = 0, LN_PRED = 4, LN_TYPE = 8, LN_PRI = 9, LN_NAME = 10;
+constexpr uint32_t LH_HEAD = 0, LH_TAIL = 4, LH_TAILPRED = 8, LH_TYPE = 12;
+constexpr uint32_t LIB_FLAGS = 14, LIB_NEGSIZE = 16, LIB_POSSIZE = 18, LIB_VERSION = 20,
+                   LIB_REVISION = 22, LIB_IDSTRING = 24, LIB_OPENCNT = 32;
+constexpr uint32_t IS_DATA = 14, IS_CODE = 18;
+constexpr uint32_t IV_DATA = 0, IV_CODE = 4, IV_NODE = 8;
+constexpr uint32_t MP_FLAGS = 14, MP_SIGBIT = 15, MP_SIGTASK = 16, MP_MSGLIST = 20;
+constexpr uint32_t MN_REPLYPORT = 14, MN_LENGTH = 18;
+constexpr uint32_t IO_DEVICE = 20, IO_UNIT = 24, IO_COMMAND = 28, IO_FLAGS = 30, IO_ERROR = 31,
+                   IO_ACTUAL = 32, IO_LENGTH = 36, IO_DATA = 40, IO_OFFSET = 44;
+constexpr uint32_t TC_STATE = 15, TC_SIGALLOC = 18, TC_SIGWAIT = 22, TC_SIGRECVD = 26,
+                   TC_MEMENTRY = 74;
+constexpr uint32_t EB_CHKBASE = 38, EB_SYSSTKUPPER = 54, EB_SYSSTKLOWER = 58, EB_MAXLOCMEM = 62,
+                   EB_MAXEXTMEM = 78, EB_CHKSUM = 82, EB_INTVECTS = 84, EB_THISTASK = 276,
+                   EB_QUANTUM = 288, EB_IDNESTCNT = 294, EB_TDNESTCNT = 295, EB_ATTNFLAGS = 296,
+                   EB_TASKSIGALLOC = 316, EB_TASKTRAPALLOC = 320, EB_MEMLIST = 322,
+                   EB_RESOURCELIST = 336, EB_DEVICELIST = 350, EB_INTRLIST = 364, EB_LIBLIST = 378,
+                   EB_PORTLIST = 392, EB_TASKREADY = 406, EB_TASKWAIT = 420,
+                   EB_VBLANKFREQUENCY = 530, EB_POWERSUPPLYFREQUENCY = 531,
+                   EB_SEMAPHORELIST = 532, EB_ECLOCKFREQUENCY = 568;
+
+constexpr uint8_t NT_TASK = 1, NT_INTERRUPT = 2, NT_DEVICE = 3, NT_MSGPORT = 4, NT_MESSAGE = 5,
+                  NT_FREEMSG = 6, NT_REPLYMSG = 7, NT_RESOURCE = 8, NT_LIBRARY = 9, NT_MEMORY = 10,
+                  NT_SOFTINT = 11, NT_SIGNALSEM = 15;
+
+constexpr uint32_t MEMF_PUBLIC = 1, MEMF_CHIP = 2, MEMF_FAST = 4, MEMF_CLEAR = 0x10000,
+                   MEMF_LARGEST = 0x20000;
+constexpr uint32_t IOF_QUICK = 1, PA_SIGNAL = 0, PA_SOFTINT = 1, PF_ACTION = 3;
+
+// ---- The library table: one entry per HLE library index (null names for 9-15).
+struct HleName {
+    const char *name;
+    uint32_t base;
+    uint16_t neg_size, pos_size, version, revision;
+    uint8_t type;     // NT_LIBRARY, NT_DEVICE or NT_RESOURCE
+    uint16_t list;    // ExecBase list it is linked into, 0 for none
+};
+enum { HLE_INDICES = 23, HLE_SYSTEM_INDEX = 15, HLE_FIRST_STUB_INDEX = 8 };
+extern const HleName hle_names[HLE_INDICES];
+
+// ---- Continuation frame kinds.
+constexpr uint32_t HLE_FRAME_HANDLER = 0, HLE_FRAME_SERVERS = 1, HLE_FRAME_SOFT = 2,
+                   HLE_FRAME_INPUT = 3, HLE_FRAME_LIBRARY = 4, HLE_FRAME_CIA = 5,
+                   HLE_FRAME_REQUEST = 6, HLE_FRAME_FORMAT = 7, HLE_FRAME_RUN = 8;
+
+// ---- The framework (hle.cpp).
+void hle_build(Machine *m);
+int hle_dispatch(Machine *m);
+void hle_jump_table(Machine *m, uint32_t base, uint32_t neg_size, uint32_t index);
+// Calls 68000 code at `code`; it returns through 0xF0F40C to the frame's continuation.
+void hle_call(Machine *m, const Hle::Frame &frame, uint32_t code);
+// A frame holding the CPU's D0, D1, A0, A1, A5 and A6.
+Hle::Frame hle_frame(const Machine *m, uint32_t kind);
+void hle_end(Machine *m, const Hle::Frame &frame);
+void hle_next_soft(Machine *m, const Hle::Frame &frame);
+void hle_icr_server(Machine *m, int which);
+void hle_rts(Machine *m);
+uint32_t hle_pop32(Machine *m);
+void hle_push32(Machine *m, uint32_t value);
+
+// Memory access with the CPU's decoding and timing.
+inline uint8_t hle_r8(Machine *m, uint32_t a) { return mem_read8(m, a); }
+inline uint16_t hle_r16(Machine *m, uint32_t a) { return mem_read16(m, a); }
+inline uint32_t hle_r32(Machine *m, uint32_t a) { return mem_read32(m, a); }
+inline void hle_w8(Machine *m, uint32_t a, uint32_t v) { mem_write8(m, a, v); }
+inline void hle_w16(Machine *m, uint32_t a, uint32_t v) { mem_write16(m, a, v); }
+inline void hle_w32(Machine *m, uint32_t a, uint32_t v) { mem_write32(m, a, v); }
+
+// Strings: 0 when the Amiga string equals the text; writes text and NUL; copies at most 63
+// characters into a 64-byte buffer, always terminated.
+int hle_strcmp(Machine *m, uint32_t address, const char *text);
+uint32_t hle_string(Machine *m, uint32_t address, const char *text);
+void hle_name(Machine *m, uint32_t address, char buffer[64]);
+
+// exec lists.
+void hle_new_list(Machine *m, uint32_t list, uint8_t type);
+void hle_add_tail(Machine *m, uint32_t list, uint32_t node);
+void hle_remove(Machine *m, uint32_t node);
+uint32_t hle_rem_head(Machine *m, uint32_t list);
+void hle_enqueue(Machine *m, uint32_t list, uint32_t node);
+void hle_put_msg(Machine *m, uint32_t port, uint32_t message);
+
+// ---- exec.library (hle_exec.cpp).
+int hle_exec_call(Machine *m, uint32_t offset);
+void hle_mem_init(Machine *m);
+uint32_t hle_alloc(Machine *m, uint32_t size, uint32_t requirements, uint32_t location);
+void hle_free(Machine *m, uint32_t address, uint32_t size);
+int hle_wait(Machine *m, uint32_t mask, uint32_t port, uint32_t request);
+int hle_wait_entry(Machine *m);
+// Device I/O functions (hle_td_io and the like) return 1 when the request is complete, 0 when it
+// was queued to complete later, <0 after a fatal error; hle_begin_io replies complete requests.
+int hle_begin_io(Machine *m, uint32_t request);
+int hle_wait_io(Machine *m, uint32_t request);
+void hle_exec_io_done(Machine *m, uint32_t request);
+void hle_reply_msg(Machine *m, uint32_t message);
+void hle_cause(Machine *m, uint32_t interrupt);
+int32_t hle_exec_alloc_signal(Machine *m, int32_t number);
+void hle_exec_free_signal(Machine *m, int32_t number);
+// RawDoFmt's formatter: the text into `out` (at most size - 1 characters and a NUL); returns
+// the data stream position after the arguments consumed, or 0 after a fatal error.
+uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t size);
+void hle_exec_lib_continue(Machine *m, const Hle::Frame &frame);
+void hle_exec_fmt_continue(Machine *m, const Hle::Frame &frame);
+// OpenLibrary's LIBS: road after the file loaded: builds the library from the ROMTag of the
+// segment list's first hunk and opens it (A1 name, D0 version, as at the OpenLibrary call).
+int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist);
+
+// ---- Boot (the boot block's return entry).
+void boot_return(Machine *m);
+
+// ---- The other libraries, entered from the dispatcher, the system entries and exec.
+int hle_gfx_call(Machine *m, uint32_t offset);
+void hle_gfx_vblank(Machine *m);
+
+int hle_int_call(Machine *m, uint32_t offset);
+void hle_int_build(Machine *m);
+void hle_int_vblank(Machine *m);
+void hle_int_input(Machine *m);
+
+void hle_con_vblank(Machine *m);
+int hle_con_park(Machine *m);
+int hle_con_request_park(Machine *m);
+
+int hle_in_call(Machine *m, uint32_t offset);
+int hle_input_io(Machine *m, uint32_t request);
+void hle_input_open(Machine *m);
+void hle_input_vblank(Machine *m);
+void hle_input_key(Machine *m, uint8_t serial);
+bool hle_input_pending(Machine *m);
+void hle_input_take(Machine *m);
+int hle_kbd_io(Machine *m, uint32_t request);
+int hle_layers_call(Machine *m, uint32_t offset);
+void hle_layers_build(Machine *m);
+
+int hle_td_call(Machine *m, uint32_t offset);
+int hle_td_io(Machine *m, uint32_t request);
+
+int hle_dos_call(Machine *m, uint32_t offset);
+void hle_dos_build(Machine *m);
+void hle_dos_boot(Machine *m);
+void hle_dos_cli_return(Machine *m);
+int hle_dos_packet(Machine *m, uint32_t port, uint32_t message);
+uint32_t hle_dos_loadseg(Machine *m, const char *path);
+void hle_dos_request_done(Machine *m, const Hle::Frame &frame);
+void hle_dos_run_done(Machine *m, const Hle::Frame &frame);
+
+int hle_timer_io(Machine *m, uint32_t request);
+bool hle_timer_open(Machine *m, uint32_t unit);
+void hle_timer_abort(Machine *m, uint32_t request);
+void hle_timer_vblank(Machine *m);
+
+int hle_audio_call(Machine *m, uint32_t offset);
+void hle_audio_build(Machine *m);
+int hle_audio_io(Machine *m, uint32_t request);
+uint32_t hle_audio_open(Machine *m, uint32_t request);
+void hle_audio_abort(Machine *m, uint32_t request);
+void hle_audio_interrupt(Machine *m, int channel);
+
+int hle_res_call(Machine *m, uint32_t index, uint32_t offset);
+void hle_res_build(Machine *m);
+// The next CIA interrupt handler among the pending ICR bits (which are updated), or 0.
+uint32_t hle_res_icr_next(Machine *m, int which, uint32_t *bits);

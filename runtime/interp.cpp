@@ -1,0 +1,106 @@
+// interp.cpp - binds the 68EC020 interpreter to the machine record: registers move between the
+// record's cpu block and the interpreter around every slice, instructions are stepped one at a
+// time, CPU cycles become ticks, and a slice stops at the HLE window, hooks, interrupts, fatal
+// errors and the end of its time.
+#include "amiga.h"
+#include "m68k.h"
+
+namespace {
+
+Machine *bound; // the machine the interpreter's memory callbacks reach
+
+void load_registers(const Cpu &c) {
+    m68k_set_reg(M68K_REG_SR, cpu_full_sr(c));
+    // Setting SR may switch stacks, so both stack pointers are set explicitly afterwards.
+    bool super = c.sr & 0x2000;
+    m68k_set_reg(M68K_REG_USP, super ? c.sp_other : c.a[7]);
+    m68k_set_reg(M68K_REG_ISP, super ? c.a[7] : c.sp_other);
+    for (int i = 0; i < 8; i++) m68k_set_reg(m68k_register_t(M68K_REG_D0 + i), c.d[i]);
+    for (int i = 0; i < 7; i++) m68k_set_reg(m68k_register_t(M68K_REG_A0 + i), c.a[i]);
+    m68k_set_reg(M68K_REG_PC, c.pc);
+    m68k_set_stopped(c.stopped);
+}
+
+void store_registers(Cpu &c) {
+    cpu_split_sr(c, uint16_t(m68k_get_reg(M68K_REG_SR)));
+    for (int i = 0; i < 8; i++) c.d[i] = m68k_get_reg(m68k_register_t(M68K_REG_D0 + i));
+    for (int i = 0; i < 7; i++) c.a[i] = m68k_get_reg(m68k_register_t(M68K_REG_A0 + i));
+    uint32_t usp = m68k_get_reg(M68K_REG_USP), isp = m68k_get_reg(M68K_REG_ISP);
+    bool super = c.sr & 0x2000;
+    c.a[7] = super ? isp : usp;
+    c.sp_other = super ? usp : isp;
+    c.pc = m68k_get_reg(M68K_REG_PC);
+    c.stopped = m68k_get_stopped() & 1;
+}
+
+inline bool in_hle_window(uint32_t pc) {
+    pc &= 0xFFFFFF;
+    return pc >= AMIGA_HLE_BASE && pc < AMIGA_HLE_END;
+}
+
+} // namespace
+
+// Hook bits: chip RAM's words first, then slow RAM's; other addresses have none.
+bool interp_hooked(const Machine *m, uint32_t pc) {
+    pc &= 0xFFFFFF;
+    uint32_t bit;
+    if (!(pc & 0xE00000))
+        bit = pc >> 1;
+    else if (pc - AMIGA_SLOW_BASE < AMIGA_SLOW_SIZE)
+        bit = (pc >> 1) - 0x500000;
+    else
+        return false;
+    return m->hook_bitmap[bit >> 3] >> (bit & 7) & 1;
+}
+
+void interp_init(Machine *m) {
+    bound = m;
+    m68k_init();
+    m68k_set_cpu_type(M68K_CPU_TYPE_68EC020);
+    m68k_pulse_reset();
+    m68k_clear_reset_cycles();
+}
+
+int interp_run(Machine *m, int count, uint64_t until) {
+    Cpu &c = m->cpu;
+    load_registers(c);
+    for (int i = 0; i < count; i++) {
+        if (m->cycles >= until || m->fatal) break;
+        if (in_hle_window(m68k_get_reg(M68K_REG_PC))) break;
+        if (i > 0 && m->hooks_armed && interp_hooked(m, m68k_get_reg(M68K_REG_PC))) break;
+        sched_catch_up(m, m->cycles);
+        int ipl = custom_ipl(m);
+        int mask = (m68k_get_reg(M68K_REG_SR) >> 8) & 7;
+        if (ipl > mask && c.ipl_seen > mask) break; // pending since the last boundary: taken now
+        c.ipl_seen = uint8_t(ipl);
+        m->in_execute = 1;
+        uint32_t t = uint32_t(m68k_execute(1)) + m->cycle_carry;
+        m->insns++;
+        m->in_execute = 0;
+        m->cycle_carry = t & 1;
+        m->cycles += t >> 1;
+        if (m68k_get_stopped()) break;
+    }
+    store_registers(c);
+    return c.stopped;
+}
+
+// The interpreter's memory callbacks.
+unsigned m68k_read_memory_8(unsigned address) { return mem_read8(bound, address); }
+unsigned m68k_read_memory_16(unsigned address) { return mem_read16(bound, address); }
+unsigned m68k_read_memory_32(unsigned address) { return mem_read32(bound, address); }
+void m68k_write_memory_8(unsigned address, unsigned value) { mem_write8(bound, address, value); }
+void m68k_write_memory_16(unsigned address, unsigned value) { mem_write16(bound, address, value); }
+void m68k_write_memory_32(unsigned address, unsigned value) { mem_write32(bound, address, value); }
+
+// The disassembler reads RAM only, without side effects; anything else reads as 0.
+unsigned m68k_read_disassembler_8(unsigned address) {
+    const uint8_t *p = mem_ram(bound, address);
+    return p ? *p : 0;
+}
+unsigned m68k_read_disassembler_16(unsigned address) {
+    return m68k_read_disassembler_8(address) << 8 | m68k_read_disassembler_8(address + 1);
+}
+unsigned m68k_read_disassembler_32(unsigned address) {
+    return m68k_read_disassembler_16(address) << 16 | m68k_read_disassembler_16(address + 2);
+}

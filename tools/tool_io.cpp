@@ -1,0 +1,45 @@
+// tool_io.cpp - whole-file reads, all-or-nothing writes and usage errors for the host tools.
+#include "tool_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+bool tool_read_file(const std::string &path, Bytes &bytes, std::string &err) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        err = path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) err = path + ": read error";
+    return ok;
+}
+
+bool tool_write_file(const std::string &path, const Bytes &bytes, std::string &err) {
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    FILE *f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        err = path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    err = path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+}
+
+void tool_remove_output(const std::string &path) { std::remove(path.c_str()); }
+
+int tool_usage(const char *tool, const std::string &what) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", tool, what.c_str(), tool);
+    return 2;
+}
