@@ -141,6 +141,7 @@ struct Machine {
     uint32_t load_count;
     uint32_t load_reads;
     uint32_t disk_access;
+    AudioOut audio_out; // the audio output's running values; not saved
 
     uint8_t keys[64]; // key events: bit 7 release, bits 6-0 raw key code
     uint32_t key_head, key_tail;

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "hle.h"
+#include "machine_fixture.h"
 
 namespace {
 
 constexpr uint32_t SELECT = 0x5F0, DONE = 0x5F8, FAILED = 0x5FC, RESULTS = 0x600;
 constexpr uint32_t EB = HLE_EXEC_BASE;
-
-Machine machine;
-std::vector<std::string> log_lines;
-
-void collect(const char *text) { log_lines.emplace_back(text); }
 
 uint32_t r32(uint32_t a) { return mem_read32(&machine, a); }
 uint16_t r16(uint32_t a) { return mem_read16(&machine, a); }
@@ -33,20 +29,12 @@ std::string amiga_string(uint32_t a) {
 // A fresh system with a program at 0x1000, started the way the boot leaves the machine: user
 // mode, A6 = ExecBase, the boot stack, the system's interrupt enables.
 Machine *start(const char *name, uint32_t select = 0) {
-    Machine *m = amiga_init(&machine);
-    m->log_fn = collect;
-    log_lines.clear();
+    Machine *m = fresh();
     interp_init(m);
     hle_build(m);
     m->paula.intena = 0x602C;
     m->paula.dmacon = 0x02D0;
-    std::string path = std::string(PROGRAM_PREFIX) + name + ".bin";
-    FILE *f = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << path;
-    if (f) {
-        EXPECT_GT(std::fread(m->chip + 0x1000, 1, 0x4000, f), 0u);
-        std::fclose(f);
-    }
+    load_program(m, name, 0x1000, 0x4000);
     mem_write32(m, SELECT, select);
     m->cpu.sr = 0;
     m->cpu.a[6] = EB;
@@ -60,12 +48,6 @@ Machine *start(const char *name, uint32_t select = 0) {
 bool run(Machine *m, int frames = 30) {
     for (int i = 0; i < frames && !m->fatal && r32(DONE) != 0xD0E; i++) amiga_run_frame(m);
     return r32(DONE) == 0xD0E;
-}
-
-bool logged(const std::string &text) {
-    for (const std::string &line : log_lines)
-        if (line == text) return true;
-    return false;
 }
 
 std::string format(const char *f, uint32_t value) {

@@ -2,59 +2,15 @@
 // scheduler, the interpreter binding and the frame loop, mostly through real 68k programs.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "amiga.h"
 #include "m68k.h"
+#include "machine_fixture.h"
 
 namespace {
 
-Machine machine;
-std::vector<std::string> log_lines;
-
-void collect(const char *text) { log_lines.emplace_back(text); }
-
-Machine *fresh() {
-    amiga_init(&machine);
-    machine.log_fn = collect;
-    log_lines.clear();
-    return &machine;
-}
-
 uint32_t peek32(uint32_t a) { return mem_read32(&machine, a); }
-
-// Loads a program assembled at 0x1000 and starts it in supervisor mode with all interrupts masked.
-Machine *boot_program(const char *name) {
-    Machine *m = fresh();
-    std::string path = std::string(PROGRAM_PREFIX) + name + ".bin";
-    FILE *f = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << path;
-    if (f) {
-        size_t n = std::fread(m->chip + 0x1000, 1, 0x10000, f);
-        EXPECT_GT(n, 0u);
-        std::fclose(f);
-    }
-    interp_init(m);
-    m->cpu.pc = 0x1000;
-    m->cpu.sr = 0x2700;
-    m->cpu.a[7] = 0x80000; // supervisor stack
-    m->cpu.sp_other = 0x70000;
-    return m;
-}
-
-void run_frames(Machine *m, int frames) {
-    for (int i = 0; i < frames; i++)
-        if (amiga_run_frame(m)) break;
-}
-
-bool logged(const char *text) {
-    for (const std::string &line : log_lines)
-        if (line == text) return true;
-    return false;
-}
 
 } // namespace
 
