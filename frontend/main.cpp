@@ -1,5 +1,6 @@
 // main.cpp - the program's entry: command line, help and usage texts, the preference folder and
-// default paths, the machine record, the headless road, and the end-of-run report.
+// default paths, the machine record, the disks offered and the boot, the headless road, and the
+// end-of-run report.
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "amiga.h"
+#include "disks.h"
 #include "game.h"
 
 namespace {
@@ -43,6 +45,15 @@ const char *const libs[HLE_LIBS_COUNTED] = {"exec", "graphics", "trackdisk", "in
 void sdl_log(const char *text) {
     std::fprintf(stdout, "%s\n", text);
     std::fflush(stdout);
+}
+
+void sdl_report_headless(int error, const char *text) {
+    if (!error) {
+        sdl_log(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text);
+    sdl_report_errors++;
 }
 
 void sdl_report_fatal() {
@@ -239,24 +250,14 @@ int read_script(const char *path) {
     return 0;
 }
 
-// The labels of the roles the game needs in its drives, joined by ", ".
-void missing_disks(char *buffer, size_t size) {
-    buffer[0] = 0;
-    size_t used = 0;
-    for (int32_t role : game_def.drives) {
-        if (role < 0) continue;
-        int n = std::snprintf(buffer + used, size - used, "%s%s", used ? ", " : "", game_def.disks[role].label);
-        if (n < 0 || size_t(n) >= size - used) break;
-        used += size_t(n);
-    }
-}
-
-int run_headless(const RunOptions &) {
-    if (sdl_report_errors) return 2;
-    char missing[256];
-    missing_disks(missing, sizeof missing);
-    std::fprintf(stderr, "%s is missing: %s\n", game_def.title, missing);
-    return 2;
+// Attaches the disks, fills the game's drives and boots, or resets a machine booted before.
+int sdl_boot(SdlLogSink log) {
+    const int32_t *drives = sdl_disks_boot_drives();
+    sdl_disks_attach(&machine, log);
+    for (uint32_t d = 0; d < 4 && d < game_def.drive_count; d++) amiga_insert(&machine, int(d), drives[d]);
+    if (!machine.fatal && (machine.booted ? amiga_reset(&machine) : amiga_boot(&machine)) == 0) return 0;
+    if (!sdl_fatal_shown) sdl_report_fatal();
+    return -1;
 }
 
 int finish(const RunOptions &o, int result) {
@@ -275,7 +276,36 @@ int finish(const RunOptions &o, int result) {
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok) std::fprintf(stderr, "cannot write %s\n", o.dump);
     }
+    sdl_disks_quit();
     return result;
+}
+
+// The headless road, to its exit code; a failed boot ends it at once, without the end report.
+int run_headless(const RunOptions &o, const char *const *images, int image_count) {
+    for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], SDL_OFFER_GIVEN, sdl_report_headless);
+    if (sdl_report_errors) return finish(o, 2);
+    if (!sdl_disks_ready()) {
+        char missing[256];
+        sdl_disks_missing(missing, sizeof missing);
+        std::fprintf(stderr, "%s is missing: %s\n", game_def.title, missing);
+        return finish(o, 2);
+    }
+    if (sdl_boot(sdl_log) < 0) return 1;
+    int result = 0;
+    for (;;) {
+        if (o.frames && int64_t(machine.frame_count) >= o.frames) break;
+        machine.system_cursor = game_system_cursor(&machine);
+        uint32_t access = machine.disk_access;
+        if (amiga_run_frame(&machine)) {
+            result = 1;
+            break;
+        }
+        sdl_flush_disks(&machine);
+        if (machine.disk_access != access)
+            std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.disk_access - access);
+    }
+    sdl_flush_disks(&machine);
+    return finish(o, result);
 }
 
 } // namespace
@@ -298,8 +328,9 @@ int main(int argc, char **argv) {
     amiga_init(&machine);
     machine.log_fn = sdl_log;
     if (o.no_sprites) machine.show_sprites = 0;
+    if (sdl_disks_init(sdl_pref) < 0) return 2;
 
-    if (o.headless) return finish(o, run_headless(o));
+    if (o.headless) return run_headless(o, images, image_count);
     std::fprintf(stderr, "%s: the window is not available yet; use --headless\n", game_def.id);
     return finish(o, 1);
 }

@@ -98,11 +98,16 @@ struct Hle {
     uint8_t dos_running;    // dos has booted: OpenLibrary may load from LIBS:
     uint32_t event_count;   // input events queued at 0xC02F00
     uint32_t event_passing; // events handed to the input handler pass now running, 0 for none
+
+    // trackdisk: each drive's disk change count (raised by every insertion and ejection) and the
+    // motor state TD_MOTOR reports, one for all drives.
+    uint32_t td_changes[4];
+    uint8_t td_motor;
 };
 
 // A disk role's images, owned by the host's disk layer.
 struct DiskRole {
-    uint8_t *data;        // what the drive reads: the writable copy if any, else the image
+    const uint8_t *data;  // what the drive reads: the writable copy if any, else the image
     uint8_t *overlay;     // writable copy, null for a write-protected role
     const uint8_t *image; // the pristine image as imported
     uint8_t dirty;        // the game wrote since the host last flushed
@@ -234,3 +239,10 @@ int game_system_cursor(const Machine *m);
 struct GameAnchor;
 int game_hack_set(Machine *m, uint32_t index, int32_t value);
 int game_anchor_ok(const Machine *m, const GameAnchor *anchor);
+
+// ---- Boot, reset and drives (boot.cpp). Roles hold host images the disk layer owns.
+const uint8_t *amiga_attach(Machine *m, int role, const uint8_t *image, uint8_t *overlay);
+void amiga_insert(Machine *m, int drive, int role); // role -1 empties the drive
+int amiga_boot(Machine *m);
+int amiga_reset(Machine *m);
+void boot_return(Machine *m); // the boot block returned to 0xF0F400

@@ -674,8 +674,6 @@ int not_yet(Machine *m, const char *library, const char *what) {
 
 } // namespace
 
-void boot_return(Machine *m) { not_yet(m, "boot", "the boot block's return"); }
-
 int hle_gfx_call(Machine *, uint32_t) { return -1; }
 void hle_gfx_vblank(Machine *) {}
 
@@ -704,9 +702,6 @@ void hle_input_take(Machine *m) { not_yet(m, "input.device", "taking events"); }
 int hle_kbd_io(Machine *m, uint32_t) { return not_yet(m, "keyboard.device", "I/O"); }
 int hle_layers_call(Machine *, uint32_t) { return -1; }
 void hle_layers_build(Machine *) {}
-
-int hle_td_call(Machine *, uint32_t) { return -1; }
-int hle_td_io(Machine *m, uint32_t) { return not_yet(m, "trackdisk.device", "I/O"); }
 
 int hle_dos_call(Machine *, uint32_t) { return -1; }
 void hle_dos_build(Machine *) {}

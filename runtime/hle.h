@@ -15,6 +15,8 @@
 constexpr uint32_t HLE_EXEC_BASE = 0xC0032A;
 constexpr uint32_t HLE_GFX_BASE = 0xC05434;
 constexpr uint32_t HLE_TD_BASE = 0xC02A24;
+// trackdisk.device's unit structures for DF0-DF3 (the ports OpenDevice puts in io_Unit).
+inline constexpr uint32_t HLE_TD_UNITS[4] = {0xC02A80, 0xC02AC0, 0xC02B80, 0xC02BC0};
 constexpr uint32_t HLE_INPUT_BASE = 0xC02E24;
 constexpr uint32_t HLE_INTUITION_BASE = 0xC05B3C;
 constexpr uint32_t HLE_DOS_BASE = 0xC06414;
@@ -175,9 +177,6 @@ void hle_exec_fmt_continue(Machine *m, const Hle::Frame &frame);
 // OpenLibrary's LIBS: road after the file loaded: builds the library from the ROMTag of the
 // segment list's first hunk and opens it (A1 name, D0 version, as at the OpenLibrary call).
 int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist);
-
-// ---- Boot (the boot block's return entry).
-void boot_return(Machine *m);
 
 // ---- The other libraries, entered from the dispatcher, the system entries and exec.
 int hle_gfx_call(Machine *m, uint32_t offset);

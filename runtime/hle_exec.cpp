@@ -570,12 +570,11 @@ int lvo_abort_io(Machine *m) {
     return 0;
 }
 
-constexpr uint32_t td_unit_ports[4] = {0xC02A80, 0xC02AC0, 0xC02B80, 0xC02BC0};
 
 // Whether a device takes a unit, and the io_Unit value it gives.
 bool td_unit(Machine *, uint32_t unit, uint32_t &io_unit) {
     if (unit > 3) return false;
-    io_unit = td_unit_ports[unit];
+    io_unit = HLE_TD_UNITS[unit];
     return true;
 }
 

@@ -251,7 +251,7 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
         "exec RawDoFmt with no putChProc is not implemented",
         "WaitIO(0x%06X) on a request with no reply port",
         "exec OpenResource(\"nothing.resource\"): the HLE has no such resource",
-        "trackdisk.device: I/O is not implemented",
+        "trackdisk: IORequest 0x%06X names unit 0x000000, which is not a drive",
         "HLE continuation reached with nothing to continue",
         "jump to internal HLE entry 0x500",
         "exec.library LVO -42 (0x02A) is not implemented, called from 0x%06X",

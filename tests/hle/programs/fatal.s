@@ -154,6 +154,8 @@ trackdisk:
     moveq   #0,d1
     CALL    OpenDevice
     lea     request,a1
+    move.l  a1,RESULTS
+    clr.l   24(a1)                  | io_Unit: no drive
     CALL    DoIO
     bra.s   .
 
