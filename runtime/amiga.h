@@ -103,6 +103,42 @@ struct Hle {
     // motor state TD_MOTOR reports, one for all drives.
     uint32_t td_changes[4];
     uint8_t td_motor;
+
+    // dos: the volumes seen, assigns, open files, overlaid programs, each drive's handler port,
+    // the clock, a pending volume request, and the Initial CLI with the command it runs.
+    struct DosFile {
+        uint8_t in_use, unit; // unit: drive 0-3; 0xFD CON:, 0xFE NIL:, 0xFF the Initial CLI
+        uint32_t header, size, pos;
+        uint32_t fh; // BCPL pointer of the FileHandle
+    };
+    struct DosVolume {
+        char name[32];
+        uint32_t node; // its DosList node
+    };
+    struct DosAssign {
+        char name[8];
+        int8_t drive;
+        uint32_t block;
+    };
+    struct DosOverlay {
+        uint32_t seglist, table, table_size, hunks, hunks_size, fh; // seglist 0: a free entry
+    };
+    enum { DOS_VOLUMES = 8, DOS_ASSIGNS = 8, DOS_FILES = 16, DOS_OVERLAYS = 4 };
+    char drive_volumes[4][32];
+    DosVolume volumes[DOS_VOLUMES];
+    uint32_t volume_count;
+    DosAssign assigns[DOS_ASSIGNS];
+    uint32_t assign_count;
+    DosFile files[DOS_FILES]; // slot 0: the Initial CLI's console handle
+    char requested_volume[32];
+    DosOverlay overlays[DOS_OVERLAYS];
+    uint32_t handler_ports[4];
+    uint64_t clock_base; // ticks of 1/50 s at boot
+    uint32_t clock_frame;
+    uint8_t script_drive, endcli, cli_window_open;
+    uint32_t script_block, script_pos;
+    uint32_t cli_process, cli_struct;
+    uint32_t cmd_seglist, cmd_stack, cmd_stack_size, cmd_args, cmd_args_size, cmd_input, cmd_output;
 };
 
 // A disk role's images, owned by the host's disk layer.

@@ -98,6 +98,7 @@ void amiga_insert(Machine *m, int drive, int role) {
     // Before the first boot a disk is simply there; afterwards every change is one the system sees.
     m->floppy.changed[drive] = m->booted || role < 0;
     if (m->booted) hle_w32(m, HLE_TD_UNITS[drive] + TDU_COUNTER, ++m->hle.td_changes[drive]);
+    if (m->hle.dos_running) hle_dos_mount(m);
 }
 
 int amiga_boot(Machine *m) {

@@ -703,18 +703,6 @@ int hle_kbd_io(Machine *m, uint32_t) { return not_yet(m, "keyboard.device", "I/O
 int hle_layers_call(Machine *, uint32_t) { return -1; }
 void hle_layers_build(Machine *) {}
 
-int hle_dos_call(Machine *, uint32_t) { return -1; }
-void hle_dos_build(Machine *) {}
-void hle_dos_boot(Machine *m) { not_yet(m, "dos.library", "the boot"); }
-void hle_dos_cli_return(Machine *m) { not_yet(m, "dos.library", "the CLI"); }
-int hle_dos_packet(Machine *, uint32_t, uint32_t) { return 0; } // no handler ports exist
-uint32_t hle_dos_loadseg(Machine *m, const char *) {
-    not_yet(m, "dos.library", "LoadSeg");
-    return 0;
-}
-void hle_dos_request_done(Machine *m, const Hle::Frame &) { not_yet(m, "dos.library", "a requester"); }
-void hle_dos_run_done(Machine *m, const Hle::Frame &) { not_yet(m, "dos.library", "RunCommand"); }
-
 int hle_timer_io(Machine *m, uint32_t) { return not_yet(m, "timer.device", "I/O"); }
 bool hle_timer_open(Machine *m, uint32_t) {
     not_yet(m, "timer.device", "opening the device");

@@ -213,6 +213,10 @@ int hle_dos_packet(Machine *m, uint32_t port, uint32_t message);
 uint32_t hle_dos_loadseg(Machine *m, const char *path);
 void hle_dos_request_done(Machine *m, const Hle::Frame &frame);
 void hle_dos_run_done(Machine *m, const Hle::Frame &frame);
+// Refreshes the volume names of the drives (every insertion and ejection once dos is up).
+void hle_dos_mount(Machine *m);
+// The system time for timer.device and intuition.
+void hle_dos_time(Machine *m, uint32_t *seconds, uint32_t *micros);
 
 int hle_timer_io(Machine *m, uint32_t request);
 bool hle_timer_open(Machine *m, uint32_t unit);

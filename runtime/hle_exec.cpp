@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr uint32_t EB = HLE_EXEC_BASE, TASK = HLE_THIS_TASK;
+constexpr uint32_t EB = HLE_EXEC_BASE;
+
+// The running task: the system's own until dos makes the Initial CLI's Process the running one.
+uint32_t this_task(Machine *m) { return hle_r32(m, EB + EB_THISTASK); }
 
 // MemHeader and MemChunk, MemList, SignalSemaphore, Resident.
 constexpr uint32_t MH_ATTRIBUTES = 14, MH_FIRST = 16, MH_LOWER = 20, MH_UPPER = 24, MH_FREE = 28;
@@ -168,7 +171,7 @@ void set_d0(Machine *m, uint32_t v) { m->cpu.d[0] = v; }
 
 int8_t nest_count(Machine *m, uint32_t field) { return int8_t(hle_r8(m, EB + field)); }
 
-uint32_t task_signals(Machine *m) { return hle_r32(m, TASK + TC_SIGRECVD); }
+uint32_t task_signals(Machine *m) { return hle_r32(m, this_task(m) + TC_SIGRECVD); }
 
 bool io_finished(Machine *m, uint32_t request) {
     return (hle_r8(m, request + IO_FLAGS) & IOF_QUICK) || hle_r8(m, request + LN_TYPE) == NT_REPLYMSG;
@@ -421,7 +424,7 @@ int lvo_find_task(Machine *m) {
         amiga_fatal(m, "FindTask by name is not implemented");
         return 0;
     }
-    set_d0(m, TASK);
+    set_d0(m, this_task(m));
     return 0;
 }
 
@@ -435,7 +438,7 @@ int lvo_set_task_pri(Machine *m) {
 
 int lvo_set_signal(Machine *m) {
     uint32_t old = task_signals(m), bits = m->cpu.d[0], mask = m->cpu.d[1];
-    hle_w32(m, TASK + TC_SIGRECVD, (bits & mask) | (old & ~mask));
+    hle_w32(m, this_task(m) + TC_SIGRECVD, (bits & mask) | (old & ~mask));
     set_d0(m, old);
     return 0;
 }
@@ -510,7 +513,7 @@ int lvo_create_msg_port(Machine *m) {
     }
     hle_w8(m, port + LN_TYPE, NT_MSGPORT);
     hle_w8(m, port + MP_SIGBIT, uint8_t(bit));
-    hle_w32(m, port + MP_SIGTASK, TASK);
+    hle_w32(m, port + MP_SIGTASK, this_task(m));
     hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
     set_d0(m, port);
     return 0;
@@ -870,11 +873,11 @@ int lvo_init_semaphore(Machine *m) {
 
 int lvo_obtain_semaphore(Machine *m) {
     uint32_t sem = m->cpu.a[0], owner = hle_r32(m, sem + SS_OWNER);
-    if (owner && owner != TASK) {
+    if (owner && owner != this_task(m)) {
         amiga_fatal(m, "exec: semaphore 0x%06X is held by task 0x%06X; only one task runs", sem, owner);
         return 0;
     }
-    hle_w32(m, sem + SS_OWNER, TASK);
+    hle_w32(m, sem + SS_OWNER, this_task(m));
     hle_w16(m, sem + SS_NESTCOUNT, hle_r16(m, sem + SS_NESTCOUNT) + 1u);
     hle_w16(m, sem + SS_QUEUECOUNT, hle_r16(m, sem + SS_QUEUECOUNT) + 1u);
     set_d0(m, 1);
@@ -1040,11 +1043,11 @@ void hle_free(Machine *m, uint32_t address, uint32_t size) {
 int hle_wait(Machine *m, uint32_t mask, uint32_t port, uint32_t request) {
     uint32_t received = task_signals(m);
     if (!port && !request && (received & mask)) {
-        hle_w32(m, TASK + TC_SIGRECVD, received & ~mask);
+        hle_w32(m, this_task(m) + TC_SIGRECVD, received & ~mask);
         set_d0(m, received & mask);
         return 0;
     }
-    if (!(mask & hle_r32(m, TASK + TC_SIGALLOC))) {
+    if (!(mask & hle_r32(m, this_task(m) + TC_SIGALLOC))) {
         amiga_fatal(m, "Wait(0x%08X) on signals that are not allocated", mask);
         return 0;
     }
@@ -1057,7 +1060,7 @@ int hle_wait(Machine *m, uint32_t mask, uint32_t port, uint32_t request) {
     h.wait_mask = mask;
     h.wait_port = port;
     h.wait_io = request;
-    hle_w32(m, TASK + TC_SIGWAIT, mask);
+    hle_w32(m, this_task(m) + TC_SIGWAIT, mask);
     m->cpu.pc = HLE_WAIT;
     return 1;
 }
@@ -1066,14 +1069,14 @@ int hle_wait_entry(Machine *m) {
     Hle &h = m->hle;
     uint32_t received = task_signals(m), got = received & h.wait_mask;
     if (!got) return 1;
-    hle_w32(m, TASK + TC_SIGRECVD, received & ~got);
+    hle_w32(m, this_task(m) + TC_SIGRECVD, received & ~got);
     if (h.wait_port) {
         uint32_t first = first_node(m, h.wait_port + MP_MSGLIST);
         if (!real_node(m, first)) return 1;
         h.wait_port = 0;
         got = first;
     }
-    hle_w32(m, TASK + TC_SIGWAIT, 0);
+    hle_w32(m, this_task(m) + TC_SIGWAIT, 0);
     set_d0(m, got);
     if (h.wait_io) {
         if (hle_r8(m, h.wait_io + LN_TYPE) != NT_REPLYMSG) return 1;
@@ -1144,7 +1147,7 @@ void hle_cause(Machine *m, uint32_t interrupt) {
 }
 
 int32_t hle_exec_alloc_signal(Machine *m, int32_t number) {
-    uint32_t allocated = hle_r32(m, TASK + TC_SIGALLOC);
+    uint32_t allocated = hle_r32(m, this_task(m) + TC_SIGALLOC);
     if (number < 0) {
         for (number = 31; number >= 0 && allocated >> number & 1; number--) {}
         if (number < 0) return -1;
@@ -1152,14 +1155,14 @@ int32_t hle_exec_alloc_signal(Machine *m, int32_t number) {
         return -1;
     }
     uint32_t bit = 1u << number;
-    hle_w32(m, TASK + TC_SIGALLOC, allocated | bit);
-    hle_w32(m, TASK + TC_SIGRECVD, task_signals(m) & ~bit);
+    hle_w32(m, this_task(m) + TC_SIGALLOC, allocated | bit);
+    hle_w32(m, this_task(m) + TC_SIGRECVD, task_signals(m) & ~bit);
     return number;
 }
 
 void hle_exec_free_signal(Machine *m, int32_t number) {
     if (number < 0 || number > 31) return;
-    hle_w32(m, TASK + TC_SIGALLOC, hle_r32(m, TASK + TC_SIGALLOC) & ~(1u << number));
+    hle_w32(m, this_task(m) + TC_SIGALLOC, hle_r32(m, this_task(m) + TC_SIGALLOC) & ~(1u << number));
 }
 
 uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t size) {
