@@ -1,10 +1,12 @@
 // dos_test.cpp - dos.library and the Initial CLI on test disks: the boot through the boot block
 // and dos's resident tag, the script's comments, quotes, long line, redirection, RUN and ENDCLI,
-// commands from the current directory and from C:, and a command that exercises the file calls
-// on the boot disk and on a writable disk in DF1.
+// commands from the current directory and from C:, commands that exercise the file, character,
+// lock and program calls on the boot disk and on a writable disk in DF1, the volume request's
+// Retry, volume names shared by two drives, and the misuses that stop the machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,10 @@ Bytes boot_disk, data_disk, data_overlay;
 
 void collect(const char *text) { log_lines.emplace_back(text); }
 
-// A boot disk in DF0 (read-only) and the data disk in DF1 with a writable overlay, booted and
-// run until the machine stops or `frames` have passed. `script` replaces the start of the boot
-// disk's S:Startup-Sequence when given.
-Machine *boot_and_run(int frames, const char *disk = BOOT_DISK, const char *script = nullptr) {
+// A boot disk in DF0 (read-only) and the data disk in DF1 with a writable overlay, booted with
+// intuition's EasyRequestArgs answering Cancel. `script` replaces the start of the boot disk's
+// S:Startup-Sequence when given.
+Machine *boot(const char *disk = BOOT_DISK, const char *script = nullptr) {
     Machine *m = amiga_init(&machine);
     m->log_fn = collect;
     log_lines.clear();
@@ -43,12 +45,43 @@ Machine *boot_and_run(int frames, const char *disk = BOOT_DISK, const char *scri
     amiga_insert(m, 0, 0);
     amiga_insert(m, 1, 1);
     EXPECT_EQ(amiga_boot(m), 0) << m->fatal_text;
-    // Intuition's EasyRequestArgs answers Cancel: a stub in free chip RAM behind its vector.
+    // The answer is a stub in free chip RAM behind intuition's vector.
     mem_write32(m, REQUESTER, 0x70004E75); // moveq #0,d0; rts
     mem_write16(m, HLE_INTUITION_BASE - 588, 0x4EF9);
     mem_write32(m, HLE_INTUITION_BASE - 586, REQUESTER);
-    for (int i = 0; i < frames && !m->fatal; i++) amiga_run_frame(m);
     return m;
+}
+
+void run(Machine *m, int frames) {
+    for (int i = 0; i < frames && !m->fatal; i++) amiga_run_frame(m);
+}
+
+// Boots and runs until the machine stops or `frames` have passed.
+Machine *boot_and_run(int frames, const char *disk = BOOT_DISK, const char *script = nullptr) {
+    Machine *m = boot(disk, script);
+    run(m, frames);
+    return m;
+}
+
+// Runs until dos has booted; a script of "probe wait" then leaves its command in a Delay.
+void run_until_dos(Machine *m) {
+    for (int i = 0; i < 200 && !m->fatal && !m->hle.dos_running; i++) amiga_run_frame(m);
+    EXPECT_TRUE(m->hle.dos_running) << m->fatal_text;
+}
+
+// Renames the volume of an OFS image in place: the BCPL name in the root block, whose checksum
+// the reader does not check.
+void rename_volume(Bytes &image, const char *name) {
+    constexpr uint32_t BLOCK_BYTES = 512, ROOT_NAME = 432;
+    uint8_t *bstr = image.data() + OFS_ROOT * BLOCK_BYTES + ROOT_NAME;
+    bstr[0] = uint8_t(std::strlen(name));
+    std::memcpy(bstr + 1, name, bstr[0]);
+}
+
+// Takes DF1's disk out and puts it back, which mounts it again.
+void reinsert_df1(Machine *m) {
+    amiga_insert(m, 1, -1);
+    amiga_insert(m, 1, 1);
 }
 
 // The position of a log line, or -1.
@@ -58,6 +91,13 @@ int line_at(const std::string &text) {
 }
 
 bool logged_line(const std::string &text) { return line_at(text) >= 0; }
+
+// The position of the first log line starting with `prefix`, or -1.
+int line_starting(const std::string &prefix) {
+    for (size_t i = 0; i < log_lines.size(); i++)
+        if (log_lines[i].rfind(prefix, 0) == 0) return int(i);
+    return -1;
+}
 
 std::string dump_log() {
     std::string all;
@@ -157,6 +197,22 @@ TEST(DosBoot, ScriptLinesAndTheirEnds) {
          nullptr},
         {"args Bolt COUNT 7 QUIET\nargs COUNT=3\n",
          {"dos: console: args: name Bolt, count 7, quiet -1", "dos: console: args: fails, IoErr 116"}, nullptr},
+        {"\"my hello\" spaced\n",
+         {"dos: LoadSeg(\"C:my hello\") DF0 ", "dos: console: hello from C: 7 bytes: ", "dos: console: spaced",
+          "CLI: command returned 7"},
+         nullptr},
+        {"\"no such\" thing\n", {}, "CLI: unknown command no such"},
+        {"calls\n",
+         {"dos: console: no requester: type 13, open 0, IoErr 218", "dos: LoadSeg(\"C:hello\") DF0 ",
+          "dos: console: hello from C: 6 bytes: ", "dos: console: inner",
+          "dos: console: runcommand: returned 6, own arguments back 1",
+          "dos: console: buffered: 65 3 0, Ab 98 b \"cdef\", end -1",
+          "dos: console: write-protected: -1 0 -1, IoErr 214", "dos: console: nil: 120 -1",
+          "dos: console: fputs to the console", "dos: console: writechars!", "dos: console: writechars: 12",
+          "dos: console: vprintf 42 six", "dos: console: vprintf: 15", "dos: console: the console stays open",
+          "dos: console: dirs: dup of data, of 0 0; lines 5 \"ab|cd\"; back 1; then 0, IoErr 205",
+          "dos: console: signals: 1000, then 2000", "dos: console: short delays: 0 ticks", "CLI: command returned 0"},
+         nullptr},
     };
     for (const Case &c : cases) {
         Machine *m = boot_and_run(200, SCRIPT_DISK, c.script);
@@ -164,12 +220,11 @@ TEST(DosBoot, ScriptLinesAndTheirEnds) {
         EXPECT_STREQ(m->fatal_text, c.fatal ? c.fatal : "CLI: S:Startup-Sequence ended; the CLI has no console window");
         int previous = -1;
         for (const std::string &line : c.lines) {
-            int at = -1;
-            for (size_t i = 0; i < log_lines.size() && at < 0; i++)
-                if (log_lines[i].rfind(line, 0) == 0) at = int(i); // LoadSeg lines end in a size
+            int at = line_starting(line); // LoadSeg lines end in a size
             EXPECT_GT(at, previous) << "missing or out of order: " << line;
             previous = at;
         }
+        EXPECT_EQ(line_starting("dos: LVO"), -1) << "a volume request";
         EXPECT_EQ(line_at("dos: console: never"), -1);
         EXPECT_EQ(line_at("dos: console: quiet"), -1);
         for (int i = 1; i < Hle::DOS_FILES; i++) EXPECT_FALSE(m->hle.files[i].in_use) << "slot " << i;
@@ -269,4 +324,85 @@ TEST(DosCalls, HandlersInfoAndTimeWhileACommandWaits) {
     EXPECT_EQ(call_dos(m, 132, 0), 218u);
     EXPECT_EQ(h.requested_volume[0], 0);
     EXPECT_FALSE(m->fatal) << m->fatal_text;
+}
+
+TEST(DosCalls, SameVolumeInTwoDrivesResolvesToTheLowerDrive) {
+    Machine *m = boot(SCRIPT_DISK, "probe wait\n");
+    run_until_dos(m);
+    const Hle &h = m->hle;
+    rename_volume(data_overlay, "Bolt1");
+    reinsert_df1(m);
+    ASSERT_STREQ(h.drive_volumes[1], "Bolt1") << m->fatal_text;
+    EXPECT_EQ(call_dos(m, 174, put_string(m, "bolt1:")), h.handler_ports[0]);
+    EXPECT_EQ(call_dos(m, 84, put_string(m, "Bolt1:save"), uint32_t(-2)), 0u) << "save is only on DF1's disk";
+    EXPECT_EQ(call_dos(m, 132, 0), 205u);
+    amiga_insert(m, 0, -1);
+    EXPECT_EQ(call_dos(m, 174, put_string(m, "bolt1:")), h.handler_ports[1]);
+    EXPECT_NE(call_dos(m, 84, put_string(m, "Bolt1:save"), uint32_t(-2)), 0u);
+    EXPECT_FALSE(m->fatal) << m->fatal_text;
+}
+
+TEST(DosCalls, VolumeRequestRetriedAfterTheDiskIsInserted) {
+    // EasyRequestArgs waits for the host's flag, then answers Retry.
+    constexpr uint32_t FLAG = REQUESTER - 2;
+    Machine *m = boot(SCRIPT_DISK, "probe open Bolt2:data/lines\n");
+    mem_write16(m, FLAG, 0);
+    mem_write32(m, REQUESTER, 0x4A780000 | FLAG); // tst.w FLAG.w
+    mem_write32(m, REQUESTER + 4, 0x67FA7001);    // beq.s back to the tst; moveq #1,d0
+    mem_write16(m, REQUESTER + 8, 0x4E75);        // rts
+    amiga_insert(m, 1, -1);
+    const std::string request = "dos: LVO -30 asks for volume \"Bolt2\" through EasyRequestArgs";
+    for (int i = 0; i < 200 && !m->fatal && !logged_line(request); i++) amiga_run_frame(m);
+    ASSERT_TRUE(logged_line(request)) << m->fatal_text << dump_log();
+    run(m, 5);
+    EXPECT_EQ(line_starting("dos: console: open"), -1) << "the Open returned before the answer";
+    amiga_insert(m, 1, 1);
+    mem_write16(m, FLAG, 1);
+    run(m, 200);
+    EXPECT_STREQ(m->fatal_text, "CLI: S:Startup-Sequence ended; the CLI has no console window");
+    EXPECT_TRUE(logged_line("dos: console: open: 5 bytes \"ab|cd\"")) << dump_log();
+    EXPECT_TRUE(logged_line("CLI: command returned 0"));
+    EXPECT_EQ(std::count(log_lines.begin(), log_lines.end(), request), 1);
+}
+
+TEST(DosStops, MisusesStopTheMachine) {
+    struct Case {
+        const char *script;
+        void (*host)(Machine *); // once dos has booted
+        const char *fatal;
+    } cases[] = {
+        {"probe wait\n", nullptr, "CLI: S:Startup-Sequence ended; the CLI has no console window"},
+        {"probe files\n", nullptr, "dos: more than 15 files open"},
+        {"probe foreign\n", nullptr, "dos: 0x004000 is not a FileHandle this runtime opened"},
+        {"probe pastend\n", nullptr, "dos: writing past the end of a file is not implemented (11 bytes at 590 of 600)"},
+        {"probe wait\n",
+         [](Machine *m) {
+             for (const char *name : {"Vol3", "Vol4", "Vol5", "Vol6", "Vol7", "Vol8", "Vol9"}) {
+                 EXPECT_FALSE(m->fatal) << "before " << name;
+                 rename_volume(data_overlay, name);
+                 reinsert_df1(m);
+             }
+         },
+         "dos: more than 8 volumes"},
+        {"probe wait\n",
+         [](Machine *m) {
+             data_overlay[3] = 2;
+             reinsert_df1(m);
+         },
+         "dos: DF1 holds a DOS\\2 volume; only DOS\\0 (OFS) and DOS\\1 (FFS) are implemented"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        Machine *m = boot(SCRIPT_DISK, c.script);
+        if (c.host) {
+            run_until_dos(m);
+            c.host(m);
+        }
+        run(m, 200);
+        EXPECT_STREQ(m->fatal_text, c.fatal);
+        if (HasFailure()) {
+            ADD_FAILURE() << "the log:\n" << dump_log();
+            break;
+        }
+    }
 }

@@ -1,0 +1,43 @@
+/* probe.c - a command that does one thing its first argument names: "open PATH" prints the first
+ * bytes of a file or the IoErr; "wait" waits half a second for the host; "files", "foreign" and "pastend" misuse dos in the ways that stop
+ * the machine (a 16th open file, a handle dos never made, a write past a file's end). */
+#include <kit.h>
+
+static int same(const char *a, const char *b)
+{
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+int main(const char *args, ULONG length)
+{
+    LONG values[2] = {0, 0};
+    (void)args, (void)length;
+    struct RDArgs *rd = ReadArgs("ACTION/A,PATH", values, 0);
+    if (!rd) return 20;
+    const char *action = (const char *)values[0];
+    if (same(action, "open")) {
+        char bytes[9] = {0};
+        BPTR f = Open((const char *)values[1], MODE_OLDFILE);
+        if (!f) {
+            printf("open: fails, IoErr %ld\n", IoErr());
+            return 10;
+        }
+        LONG n = Read(f, bytes, 8);
+        Close(f);
+        bytes[2] = '|';
+        printf("open: %ld bytes \"%s\"\n", n, bytes);
+    } else if (same(action, "wait")) {
+        Delay(25);
+    } else if (same(action, "files")) {
+        for (int i = 0; i < 16; i++) Open("NIL:", MODE_OLDFILE);
+    } else if (same(action, "foreign")) {
+        Close(0x1000);
+    } else if (same(action, "pastend")) {
+        BPTR f = Open("Bolt2:save", MODE_READWRITE);
+        Seek(f, -10, OFFSET_END);
+        Write(f, "0123456789!", 11);
+    }
+    FreeArgs(rd);
+    return 0;
+}
