@@ -7,6 +7,7 @@
 //   m68k_disasm_test skip <reason>                           reports the test as skipped
 //
 // Each prints "N passed, N failed" and exits non-zero on a failure (77 when skipped).
+#include "flat_image.h"
 #include "m68k.h"
 
 #include <cstdarg>
@@ -60,18 +61,6 @@ void check(bool ok, const char *fmt, ...) {
 int finish() {
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed ? 1 : 0;
-}
-
-bool load_file(const char *path, std::vector<uint8_t> &out) {
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    uint8_t chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.insert(out.end(), chunk, chunk + n);
-    std::fclose(f);
-    return true;
 }
 
 // Addresses of the instructions objdump finds in a raw big-endian 68020 image loaded at 0.
@@ -133,7 +122,7 @@ std::vector<std::string> case_expectations(const char *path) {
 
 int run_cases(const char *bin, const char *source, const char *objdump) {
     g_base = 0;
-    if (!load_file(bin, g_image) || g_image.empty()) {
+    if (!flat_image_read_file(bin, g_image) || g_image.empty()) {
         std::printf("cannot read %s\n", bin);
         return 1;
     }
