@@ -64,12 +64,6 @@ struct Cpu {
     uint8_t ipl_seen;   // interrupt level pending at the previous instruction boundary
 };
 
-
-
-
-
-
-
 inline constexpr int HLE_LIBS_COUNTED = 8;
 inline constexpr int HLE_LVO_SLOTS = 256;
 
@@ -139,6 +133,21 @@ struct Hle {
     uint32_t script_block, script_pos;
     uint32_t cli_process, cli_struct;
     uint32_t cmd_seglist, cmd_stack, cmd_stack_size, cmd_args, cmd_args_size, cmd_input, cmd_output;
+
+    // input.device and keyboard.device: the keyboard qualifiers, the mouse counters and buttons as
+    // the last vertical blank saw them, and one bit per raw key held down.
+    uint8_t input_open;
+    uint16_t qualifiers;
+    uint8_t last_mouse_x, last_mouse_y, last_left, last_right;
+    uint8_t key_matrix[16];
+
+    // intuition: the INTUITICKS message not yet replied (0 for none), and whether its input
+    // handler is in input.device's list.
+    uint32_t tick_pending;
+    uint8_t int_handler_installed;
+
+    // ciaa.resource and ciab.resource: the Interrupt holding each ICR bit 0-4, 0 when free.
+    uint32_t cia_vectors[2][5];
 };
 
 // A disk role's images, owned by the host's disk layer.

@@ -499,6 +499,7 @@ void hle_build(Machine *m) {
     build_task(m);
     hle_new_list(m, HLE_INPUT_HANDLERS, NT_INTERRUPT);
     hle_layers_build(m);
+    hle_kbd_build(m);
     hle_audio_build(m);
     hle_int_build(m);
     hle_res_build(m);
@@ -674,14 +675,6 @@ int not_yet(Machine *m, const char *library, const char *what) {
 
 } // namespace
 
-int hle_gfx_call(Machine *, uint32_t) { return -1; }
-void hle_gfx_vblank(Machine *) {}
-
-int hle_int_call(Machine *, uint32_t) { return -1; }
-void hle_int_build(Machine *) {}
-void hle_int_vblank(Machine *) {}
-void hle_int_input(Machine *m) { not_yet(m, "intuition.library", "the input handler"); }
-
 void hle_con_vblank(Machine *) {}
 int hle_con_park(Machine *m) {
     not_yet(m, "console", "reading a line");
@@ -691,17 +684,13 @@ int hle_con_request_park(Machine *m) {
     not_yet(m, "intuition.library", "a requester");
     return 0;
 }
+void hle_con_key(Machine *, uint8_t) {} // no console window yet: keys go nowhere
+int hle_con_request(Machine *m, uint32_t, uint32_t, uint32_t, uint32_t) {
+    not_yet(m, "intuition.library", "EasyRequestArgs");
+    return 0;
+}
 
-int hle_in_call(Machine *, uint32_t) { return -1; }
-int hle_input_io(Machine *m, uint32_t) { return not_yet(m, "input.device", "I/O"); }
-void hle_input_open(Machine *m) { not_yet(m, "input.device", "opening the device"); }
-void hle_input_vblank(Machine *) {}
-void hle_input_key(Machine *m, uint8_t) { not_yet(m, "input.device", "a key"); }
-bool hle_input_pending(Machine *) { return false; }
-void hle_input_take(Machine *m) { not_yet(m, "input.device", "taking events"); }
-int hle_kbd_io(Machine *m, uint32_t) { return not_yet(m, "keyboard.device", "I/O"); }
-int hle_layers_call(Machine *, uint32_t) { return -1; }
-void hle_layers_build(Machine *) {}
+int hle_draw_call(Machine *, uint32_t) { return -1; }
 
 int hle_timer_io(Machine *m, uint32_t) { return not_yet(m, "timer.device", "I/O"); }
 bool hle_timer_open(Machine *m, uint32_t) {
@@ -720,10 +709,3 @@ uint32_t hle_audio_open(Machine *m, uint32_t) {
 }
 void hle_audio_abort(Machine *m, uint32_t) { not_yet(m, "audio.device", "AbortIO"); }
 void hle_audio_interrupt(Machine *m, int) { not_yet(m, "audio.device", "the audio interrupt"); }
-
-int hle_res_call(Machine *, uint32_t, uint32_t) { return -1; }
-void hle_res_build(Machine *) {}
-uint32_t hle_res_icr_next(Machine *m, int which, uint32_t *bits) {
-    if (*bits) not_yet(m, which == CIA_A ? "ciaa.resource" : "ciab.resource", "an interrupt handler");
-    return 0;
-}

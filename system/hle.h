@@ -100,6 +100,25 @@ constexpr uint32_t MEMF_PUBLIC = 1, MEMF_CHIP = 2, MEMF_FAST = 4, MEMF_CLEAR = 0
                    MEMF_LARGEST = 0x20000;
 constexpr uint32_t IOF_QUICK = 1, PA_SIGNAL = 0, PA_SOFTINT = 1, PF_ACTION = 3;
 
+// ---- graphics structures shared by graphics, intuition, layers and the console.
+constexpr uint32_t VIEW_VIEWPORT = 0, VIEW_LOFCPRLIST = 4, VIEW_DYOFFSET = 12, VIEW_DXOFFSET = 14,
+                   VIEW_SIZE = 18;
+constexpr uint32_t VP_NEXT = 0, VP_COLORMAP = 4, VP_DSPINS = 8, VP_UCOPINS = 20, VP_DWIDTH = 24,
+                   VP_DHEIGHT = 26, VP_DXOFFSET = 28, VP_DYOFFSET = 30, VP_MODES = 32,
+                   VP_SPRITEPRIORITIES = 34, VP_RASINFO = 36, VP_SIZE = 40;
+constexpr uint32_t RI_BITMAP = 4, RI_RXOFFSET = 8, RI_RYOFFSET = 10, RI_SIZE = 12;
+constexpr uint32_t BM_BYTESPERROW = 0, BM_ROWS = 2, BM_FLAGS = 4, BM_DEPTH = 5, BM_PLANES = 8,
+                   BM_SIZE = 40;
+constexpr uint32_t CM_COUNT = 2, CM_COLORTABLE = 4, CM_SIZE = 8;
+constexpr uint32_t RP_LAYER = 0, RP_BITMAP = 4, RP_MASK = 24, RP_FGPEN = 25, RP_BGPEN = 26,
+                   RP_AOLPEN = 27, RP_DRAWMODE = 28, RP_LINEPTRN = 34, RP_CP_X = 36, RP_CP_Y = 38,
+                   RP_FONT = 52, RP_SIZE = 100;
+constexpr uint32_t LAYER_RP = 12, LAYER_BOUNDS = 16, LAYER_WINDOW = 40, LAYER_LAYERINFO = 68,
+                   LAYER_CLIPREGION = 126, LAYER_SIZE = 160;
+// GfxBase fields.
+constexpr uint32_t GB_ACTIVIEW = 0x22, GB_COPINIT = 0x26, GB_LOFLIST = 0x32,
+                   GB_SPRITERESERVED = 0xA6, GB_CHIPREVBITS0 = 0xEC, GB_MEMTYPE = 0xED;
+
 // ---- The library table: one entry per HLE library index (null names for 9-15).
 struct HleName {
     const char *name;
@@ -178,26 +197,59 @@ void hle_exec_fmt_continue(Machine *m, const Hle::Frame &frame);
 // segment list's first hunk and opens it (A1 name, D0 version, as at the OpenLibrary call).
 int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist);
 
-// ---- The other libraries, entered from the dispatcher, the system entries and exec.
+// ---- graphics.library's display half (hle_gfx.cpp): views, copper lists, colours, sprites,
+// rasters and the software BltBitMap. Calls it does not serve go to the drawing half.
 int hle_gfx_call(Machine *m, uint32_t offset);
 void hle_gfx_vblank(Machine *m);
+// Compiles a ViewPort into its finished copper instructions; concatenates a View's ViewPorts into
+// its chip-RAM list; makes a View (or none) the displayed one.
+void hle_gfx_make_vport(Machine *m, uint32_t view, uint32_t vp);
+void hle_gfx_mrgcop(Machine *m, uint32_t view);
+void hle_gfx_load_view(Machine *m, uint32_t view);
+void hle_gfx_init_view(Machine *m, uint32_t view);
+void hle_gfx_init_vport(Machine *m, uint32_t vp);
+void hle_gfx_init_rastport(Machine *m, uint32_t rp);
+uint32_t hle_gfx_color_map(Machine *m, uint32_t entries); // 0 when out of memory
+void hle_gfx_free_color_map(Machine *m, uint32_t cm);
+uint32_t hle_gfx_alloc_raster(Machine *m, uint32_t width, uint32_t height); // 0 when out of memory
+void hle_gfx_free_raster(Machine *m, uint32_t planes, uint32_t width, uint32_t height);
+void hle_gfx_free_vport_coplists(Machine *m, uint32_t vp);
+// Colour n of a ViewPort, patched into its compiled and merged copper lists when they exist.
+void gfx_set_color(Machine *m, uint32_t vp, uint32_t n, uint16_t value);
+// A SimpleSprite's control words from its position (vp may be 0).
+void gfx_sprite_position(Machine *m, uint32_t vp, uint32_t sprite);
+// The built-in 8 x 8 font: glyphs for 0x20-0x7F, one byte per row from the top, bit 7 leftmost.
+extern const uint8_t hle_font8[96 * 8];
+// graphics' drawing half (RastPort drawing, regions, CopList building): 0 served, -1 not.
+int hle_draw_call(Machine *m, uint32_t offset);
 
+// ---- intuition.library (hle_intuition.cpp).
 int hle_int_call(Machine *m, uint32_t offset);
 void hle_int_build(Machine *m);
 void hle_int_vblank(Machine *m);
 void hle_int_input(Machine *m);
 
+// ---- The console, the Workbench screen and requesters.
 void hle_con_vblank(Machine *m);
 int hle_con_park(Machine *m);
 int hle_con_request_park(Machine *m);
+void hle_con_key(Machine *m, uint8_t raw_key);
+// Opens an EasyRequestArgs requester: 1, or 0 after a fatal error.
+int hle_con_request(Machine *m, uint32_t window, uint32_t easy, uint32_t idcmp, uint32_t args);
 
+// ---- input.device (hle_input.cpp), keyboard.device (hle_kbd.cpp), layers.library
+// (hle_layers.cpp).
 int hle_in_call(Machine *m, uint32_t offset);
 int hle_input_io(Machine *m, uint32_t request);
+// OpenDevice: events start, with the present mouse state as the starting point.
 void hle_input_open(Machine *m);
 void hle_input_vblank(Machine *m);
 void hle_input_key(Machine *m, uint8_t serial);
+void hle_input_event(Machine *m, uint8_t ie_class, uint16_t code, int16_t x, int16_t y);
 bool hle_input_pending(Machine *m);
 void hle_input_take(Machine *m);
+void hle_kbd_build(Machine *m);
+void hle_kbd_key(Machine *m, uint8_t raw_key);
 int hle_kbd_io(Machine *m, uint32_t request);
 int hle_layers_call(Machine *m, uint32_t offset);
 void hle_layers_build(Machine *m);
