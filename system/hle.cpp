@@ -458,11 +458,7 @@ void build_task(Machine *m) {
     hle_new_list(m, t + TC_MEMENTRY, NT_MEMORY);
     // The boot block's request replies to a port that signals the task.
     const uint32_t port = HLE_BOOT_PORT;
-    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
-    hle_w8(m, port + MP_FLAGS, PA_SIGNAL);
-    hle_w8(m, port + MP_SIGBIT, 4); // SIGB_SINGLE, a system signal
-    hle_w32(m, port + MP_SIGTASK, t);
-    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
+    hle_init_port(m, port, PA_SIGNAL, 4, t); // SIGB_SINGLE, a system signal
     const uint32_t req = HLE_BOOT_REQUEST;
     hle_w32(m, req + MN_REPLYPORT, port);
     hle_w16(m, req + MN_LENGTH, 56); // IOExtTD
@@ -477,6 +473,7 @@ void build_low_memory(Machine *m) {
     hle_w32(m, HLE_NULL_SPRITE, 0xFE00FF00);
     hle_w32(m, HLE_NULL_SPRITE + 4, 0);
     hle_w32(m, CUSTOM + 0x080, HLE_COPINIT); // COP1LC
+    hle_w32(m, CUSTOM + 0x084, HLE_COPINIT_END); // COP2LC: no View yet, so a blank list
 }
 
 } // namespace
@@ -498,8 +495,6 @@ void hle_build(Machine *m) {
     build_interrupts(m);
     build_task(m);
     hle_new_list(m, HLE_INPUT_HANDLERS, NT_INTERRUPT);
-    hle_layers_build(m);
-    hle_kbd_build(m);
     hle_audio_build(m);
     hle_int_build(m);
     hle_res_build(m);
@@ -570,7 +565,8 @@ void hle_next_soft(Machine *m, const Hle::Frame &frame) {
 void hle_icr_server(Machine *m, int which) {
     Hle::Frame f = hle_frame(m, HLE_FRAME_CIA);
     f.arg = uint32_t(which);
-    f.bit = cia_read(m, which, 13) & 0x1F; // reading ICR clears it
+    uint8_t enabled = (which == CIA_A ? m->cia_a : m->cia_b).icr_mask;
+    f.bit = cia_read(m, which, 13) & enabled & 0x1F; // reading ICR clears it
     next_cia_handler(m, f);
 }
 
@@ -647,6 +643,14 @@ void hle_enqueue(Machine *m, uint32_t list, uint32_t node) {
     hle_w32(m, node + LN_PRED, pred);
     hle_w32(m, pred + LN_SUCC, node);
     hle_w32(m, at + LN_PRED, node);
+}
+
+void hle_init_port(Machine *m, uint32_t port, uint8_t action, uint8_t signal, uint32_t task) {
+    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
+    hle_w8(m, port + MP_FLAGS, action);
+    hle_w8(m, port + MP_SIGBIT, signal);
+    hle_w32(m, port + MP_SIGTASK, task);
+    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
 }
 
 void hle_put_msg(Machine *m, uint32_t port, uint32_t message) {

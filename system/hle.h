@@ -33,6 +33,7 @@ constexpr uint32_t HLE_DISK_BASE = 0xC07824;
 
 constexpr uint32_t HLE_MEM_HEADER = 0x000400;
 constexpr uint32_t HLE_COPINIT = 0x000420;
+constexpr uint32_t HLE_COPINIT_END = 0x000474; // the copper list's closing WAIT
 constexpr uint32_t HLE_NULL_SPRITE = 0x000478;
 constexpr uint32_t HLE_CHIP_FREE = 0x0059E8; // the first byte the allocator hands out
 
@@ -77,7 +78,7 @@ constexpr uint32_t LIB_FLAGS = 14, LIB_NEGSIZE = 16, LIB_POSSIZE = 18, LIB_VERSI
                    LIB_REVISION = 22, LIB_IDSTRING = 24, LIB_OPENCNT = 32;
 constexpr uint32_t IS_DATA = 14, IS_CODE = 18;
 constexpr uint32_t IV_DATA = 0, IV_CODE = 4, IV_NODE = 8;
-constexpr uint32_t MP_FLAGS = 14, MP_SIGBIT = 15, MP_SIGTASK = 16, MP_MSGLIST = 20;
+constexpr uint32_t MP_FLAGS = 14, MP_SIGBIT = 15, MP_SIGTASK = 16, MP_MSGLIST = 20, MP_SIZE = 34;
 constexpr uint32_t MN_REPLYPORT = 14, MN_LENGTH = 18;
 constexpr uint32_t IO_DEVICE = 20, IO_UNIT = 24, IO_COMMAND = 28, IO_FLAGS = 30, IO_ERROR = 31,
                    IO_ACTUAL = 32, IO_LENGTH = 36, IO_DATA = 40, IO_OFFSET = 44;
@@ -98,7 +99,7 @@ constexpr uint8_t NT_TASK = 1, NT_INTERRUPT = 2, NT_DEVICE = 3, NT_MSGPORT = 4, 
 
 constexpr uint32_t MEMF_PUBLIC = 1, MEMF_CHIP = 2, MEMF_FAST = 4, MEMF_CLEAR = 0x10000,
                    MEMF_LARGEST = 0x20000;
-constexpr uint32_t IOF_QUICK = 1, PA_SIGNAL = 0, PA_SOFTINT = 1, PF_ACTION = 3;
+constexpr uint32_t IOF_QUICK = 1, PA_SIGNAL = 0, PA_SOFTINT = 1, PA_IGNORE = 2, PF_ACTION = 3;
 
 // ---- graphics structures shared by graphics, intuition, layers and the console.
 constexpr uint32_t VIEW_VIEWPORT = 0, VIEW_LOFCPRLIST = 4, VIEW_DYOFFSET = 12, VIEW_DXOFFSET = 14,
@@ -171,6 +172,8 @@ void hle_remove(Machine *m, uint32_t node);
 uint32_t hle_rem_head(Machine *m, uint32_t list);
 void hle_enqueue(Machine *m, uint32_t list, uint32_t node);
 void hle_put_msg(Machine *m, uint32_t port, uint32_t message);
+// An empty MsgPort with its action (PA_SIGNAL...), signal bit and task.
+void hle_init_port(Machine *m, uint32_t port, uint8_t action, uint8_t signal, uint32_t task);
 
 // ---- exec.library (hle_exec.cpp).
 int hle_exec_call(Machine *m, uint32_t offset);
@@ -209,6 +212,8 @@ void hle_gfx_load_view(Machine *m, uint32_t view);
 void hle_gfx_init_view(Machine *m, uint32_t view);
 void hle_gfx_init_vport(Machine *m, uint32_t vp);
 void hle_gfx_init_rastport(Machine *m, uint32_t rp);
+// A BitMap's header for planes of `width` x `height` (its plane pointers untouched).
+void hle_gfx_init_bitmap(Machine *m, uint32_t bm, uint32_t depth, uint32_t width, uint32_t height);
 uint32_t hle_gfx_color_map(Machine *m, uint32_t entries); // 0 when out of memory
 void hle_gfx_free_color_map(Machine *m, uint32_t cm);
 uint32_t hle_gfx_alloc_raster(Machine *m, uint32_t width, uint32_t height); // 0 when out of memory
@@ -248,11 +253,9 @@ void hle_input_key(Machine *m, uint8_t serial);
 void hle_input_event(Machine *m, uint8_t ie_class, uint16_t code, int16_t x, int16_t y);
 bool hle_input_pending(Machine *m);
 void hle_input_take(Machine *m);
-void hle_kbd_build(Machine *m);
 void hle_kbd_key(Machine *m, uint8_t raw_key);
 int hle_kbd_io(Machine *m, uint32_t request);
 int hle_layers_call(Machine *m, uint32_t offset);
-void hle_layers_build(Machine *m);
 
 int hle_td_call(Machine *m, uint32_t offset);
 int hle_td_io(Machine *m, uint32_t request);

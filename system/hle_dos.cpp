@@ -48,7 +48,7 @@ constexpr uint32_t ID_UNITNUMBER = 4, ID_DISKSTATE = 8, ID_NUMBLOCKS = 12, ID_NU
 constexpr uint32_t DP_PORT = 4, DP_TYPE = 8, DP_RES1 = 12, DP_RES2 = 16, DP_ARG1 = 20;
 constexpr uint32_t AP_BASE = 0, AP_LAST = 4, AP_STRLEN = 18, AP_INFO = 20, AP_BUF = 280;
 constexpr uint32_t AN_LOCK = 8, AN_INFO = 12, ACHAIN_SIZE = 276;
-constexpr uint32_t PORT_SIZE = 34, PA_IGNORE = 2, ACTION_INHIBIT = 31;
+constexpr uint32_t ACTION_INHIBIT = 31;
 
 constexpr int32_t MODE_READWRITE = 1004, MODE_OLDFILE = 1005, MODE_NEWFILE = 1006;
 constexpr int32_t SHARED_LOCK = -2;
@@ -1277,11 +1277,9 @@ void dos_cli_next(Machine *m) {
 
 // A drive's handler port: packets to it are served by hle_dos_packet.
 uint32_t handler_port(Machine *m) {
-    uint32_t port = hle_alloc(m, PORT_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t port = hle_alloc(m, MP_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!port) return 0;
-    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
-    hle_w8(m, port + MP_FLAGS, PA_IGNORE);
-    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
+    hle_init_port(m, port, PA_IGNORE, 0, 0);
     return port;
 }
 
@@ -1320,10 +1318,7 @@ bool make_cli(Machine *m) {
     hle_w8(m, pr + TC_STATE, 2); // TS_RUN
     hle_w32(m, pr + TC_SIGALLOC, 0xFFFF);
     uint32_t port = pr + PR_MSGPORT;
-    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
-    hle_w8(m, port + MP_SIGBIT, 8);
-    hle_w32(m, port + MP_SIGTASK, pr);
-    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
+    hle_init_port(m, port, PA_SIGNAL, 8, pr);
     hle_w32(m, pr + PR_TASKNUM, 1);
     hle_w32(m, pr + PR_CURRENTDIR, dos_lock(m, 0, OFS_ROOT, SHARED_LOCK));
     uint32_t handle = bptr(fh);

@@ -504,17 +504,14 @@ int lvo_find_port(Machine *m) {
 }
 
 int lvo_create_msg_port(Machine *m) {
-    uint32_t port = hle_alloc(m, 34, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t port = hle_alloc(m, MP_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     int32_t bit = port ? hle_exec_alloc_signal(m, -1) : -1;
     if (bit < 0) {
-        if (port) hle_free(m, port, 34);
+        if (port) hle_free(m, port, MP_SIZE);
         set_d0(m, 0);
         return 0;
     }
-    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
-    hle_w8(m, port + MP_SIGBIT, uint8_t(bit));
-    hle_w32(m, port + MP_SIGTASK, this_task(m));
-    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
+    hle_init_port(m, port, PA_SIGNAL, uint8_t(bit), this_task(m));
     set_d0(m, port);
     return 0;
 }

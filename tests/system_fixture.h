@@ -1,6 +1,7 @@
 // system_fixture.h - a machine booted from a test disk, as the system library tests drive it: the
 // disk in DF0 (write-protected), the log collected, frames run until a condition holds or the
-// machine stops, and the CLI's console output (dos's "dos: console: " lines) picked out.
+// machine stops, and the CLI's console output (dos's "dos: console: " lines, one per Write)
+// picked out. A disk made with a blank S:Startup-Sequence lets each case write its own script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "disks/disk_image.h"
 #include "hle.h"
+#include "hle_ofs.h"
 
 inline Machine system_machine;
 inline std::vector<std::string> system_log;
@@ -18,13 +20,20 @@ inline Bytes system_disk;
 
 inline void system_collect(const char *text) { system_log.emplace_back(text); }
 
-// Boots the disk at `path` in DF0; the test fails if the boot itself does.
-inline Machine *boot_disk(const char *path) {
+// Boots the disk at `path` in DF0; the test fails if the boot itself does. `script`, when given,
+// is written over the start of the disk's S:Startup-Sequence, which must be long enough.
+inline Machine *boot_disk(const char *path, const char *script = nullptr) {
     Machine *m = amiga_init(&system_machine);
     m->log_fn = system_collect;
     system_log.clear();
     system_disk = read_file(path);
     EXPECT_EQ(system_disk.size(), DISK_BYTES) << path;
+    if (script && system_disk.size() == DISK_BYTES) {
+        uint32_t s = hle_ofs_lookup(system_disk.data(), OFS_ROOT, "s");
+        uint32_t file = hle_ofs_lookup(system_disk.data(), s, "Startup-Sequence");
+        uint32_t n = uint32_t(std::strlen(script));
+        EXPECT_EQ(hle_ofs_write(system_disk.data(), file, 0, reinterpret_cast<const uint8_t *>(script), n), n);
+    }
     amiga_attach(m, 0, system_disk.data(), nullptr);
     amiga_insert(m, 0, 0);
     EXPECT_EQ(amiga_boot(m), 0) << m->fatal_text;
@@ -38,8 +47,14 @@ inline bool run_until(Machine *m, const std::function<bool()> &done, int limit =
         if (done()) return true;
         amiga_run_frame(m);
     }
-    return !m->fatal && done();
+    return done();
 }
+
+// The stop that ends every test script: its last command has returned.
+inline constexpr const char *SCRIPT_END = "CLI: S:Startup-Sequence ended; the CLI has no console window";
+
+// Running, or stopped only because the script has ended.
+inline bool running_or_ended(const Machine *m) { return !m->fatal || std::string(m->fatal_text) == SCRIPT_END; }
 
 inline void run_frames(Machine *m, int frames) {
     for (int i = 0; i < frames && !m->fatal; i++) amiga_run_frame(m);
@@ -60,6 +75,9 @@ inline bool printed(const std::string &text) {
         if (l == text) return true;
     return false;
 }
+
+// A 12-bit colour register value as the frame buffer shows it.
+inline uint32_t rgb(uint16_t c) { return (uint32_t(c & 0xF00) << 8 | uint32_t(c & 0xF0) << 4 | (c & 0xF)) * 17; }
 
 inline bool logged_line(const std::string &text) {
     for (const std::string &l : system_log)

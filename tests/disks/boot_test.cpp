@@ -75,7 +75,7 @@ TEST(Boot, StartsTheBootBlockOfDf0) {
     EXPECT_EQ(m->paula.intreq, 0x1000);
     EXPECT_EQ(m->cia_a.tod, 100u);
     EXPECT_EQ(m->cia_a.tb, 0x02CB);
-    EXPECT_EQ(m->cia_a.icr_mask, 0x0A);
+    EXPECT_EQ(m->cia_a.icr_mask, 0x0F); // the strap's timer B and serial port, and the system's timer bits
     EXPECT_EQ(m->cia_b.tod, 107u);
     EXPECT_EQ(m->cia_b.icr_status, 0x10);
 

@@ -255,7 +255,7 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
         "HLE continuation reached with nothing to continue",
         "jump to internal HLE entry 0x500",
         "exec.library LVO -42 (0x02A) is not implemented, called from 0x%06X",
-        "graphics.library LVO -270 (0x10E) is not implemented, called from 0x%06X",
+        "graphics.library LVO -36 (0x024) is not implemented, called from 0x%06X",
         "FreeMem(0x1FFFF8, 16) outside every MemHeader",
         "Wait(0x00000100) with interrupts disabled",
         "exec RawDoFmt: the format at 0x%06X ends inside a directive",

@@ -175,7 +175,7 @@ graphics_lvo:
     lea     1f,a0
     move.l  a0,RESULTS
     movea.l #0xC05434,a6
-    jsr     -270(a6)
+    jsr     -36(a6)
 1:  bra.s   1b
 
 free_past_end:

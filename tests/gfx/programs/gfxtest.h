@@ -1,0 +1,61 @@
+/* gfxtest.h - what the graphics test programs share: graphics.library opened into the kit's
+ * GfxBase, the words of the argument line, bitmaps on rasters, and pauses in which the host looks
+ * at the machine. */
+#ifndef GFXTEST_H
+#define GFXTEST_H
+
+#include <kit.h>
+#include <amiga/graphics.h>
+#include <amiga/graphics_types.h>
+
+#define MEMF_CHIP 2UL
+#define MEMF_CLEAR 0x10000UL
+
+static inline int open_graphics(void)
+{
+    GfxBase = OpenLibrary("graphics.library", 39);
+    return GfxBase != 0;
+}
+
+/* Prints "pause <what> <address>" and sleeps a frame at a time until the host writes a non-zero
+ * long at that address. */
+static inline void pause_for_host(const char *what)
+{
+    static volatile ULONG go;
+    go = 0;
+    printf("pause %s %lx\n", what, (ULONG)&go);
+    while (!go) WaitTOF();
+}
+
+/* Whether the argument line's first word is `word`; *rest is the text after it. */
+static inline int first_word(const char *args, ULONG length, const char *word, const char **rest)
+{
+    ULONG i = 0;
+    while (i < length && args[i] == ' ') i++;
+    while (*word && i < length && args[i] == *word) i++, word++;
+    if (*word || (i < length && args[i] != ' ' && args[i] != '\n')) return 0;
+    if (rest) *rest = args + i;
+    return 1;
+}
+
+static inline LONG number(const char *text)
+{
+    LONG n = 0;
+    while (*text == ' ') text++;
+    while (*text >= '0' && *text <= '9') n = n * 10 + (*text++ - '0');
+    return n;
+}
+
+/* A bitmap of `depth` planes of width x height from AllocRaster, cleared by the CPU. */
+static inline int make_bitmap(struct BitMap *bm, int depth, int width, int height)
+{
+    InitBitMap(bm, depth, width, height);
+    for (int p = 0; p < depth; p++) {
+        bm->Planes[p] = AllocRaster(width, height);
+        if (!bm->Planes[p]) return 0;
+        memset(bm->Planes[p], 0, (ULONG)bm->BytesPerRow * height);
+    }
+    return 1;
+}
+
+#endif
