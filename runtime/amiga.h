@@ -148,6 +148,56 @@ struct Hle {
 
     // ciaa.resource and ciab.resource: the Interrupt holding each ICR bit 0-4, 0 when free.
     uint32_t cia_vectors[2][5];
+
+    // potgo.resource: the POTGO bits handed out, and the last value written through it.
+    uint16_t potgo_allocated, potgo_value;
+
+    // timer.device: the queued requests, unordered, with the machine time each is due.
+    enum { TIMER_QUEUE = 16 };
+    uint32_t timer_requests[TIMER_QUEUE];
+    uint64_t timer_due[TIMER_QUEUE];
+    uint32_t timer_count;
+
+    // audio.device: per channel, its allocation and the queued writes, the playing one first;
+    // and the last allocation key handed out.
+    struct AudioChannel {
+        enum { QUEUE = 8 };
+        uint32_t queue[QUEUE];
+        uint8_t count;
+        uint8_t allocated;
+        uint8_t preloaded; // the next write is in AUDxLC/AUDxLEN, taken at the end of this cycle
+        uint8_t finishing; // ADCMD_FINISH with ADIOF_SYNCCYCLE is pending
+        int8_t priority;   // ln_Pri of the allocating request: kept, never compared
+        uint16_t key;
+        uint32_t cycles_done; // audio interrupts since the playing write started
+    };
+    AudioChannel audio_channels[4];
+    uint16_t audio_key;
+
+    // The console: the Workbench screen (its bitmap's first plane, 0 until it opens, and the
+    // block holding its copper list and View), one CON: window with its text area, cursor,
+    // escape state and input line, and the read that waits for a line.
+    enum { CON_PARAMS = 4, CON_LINE = 128 };
+    uint32_t con_planes, con_view_block;
+    uint8_t con_open, con_cursor_shown, con_escape, con_param_count, con_space_seen;
+    int16_t con_x, con_y, con_width, con_height;
+    int16_t con_columns, con_rows, con_column, con_row;
+    uint16_t con_params[CON_PARAMS];
+    uint8_t con_line[CON_LINE];
+    uint8_t con_line_length, con_line_done, con_shift, con_left_amiga;
+    uint32_t con_read_buffer, con_read_length;
+
+    // The requester: its size, the saved background under it, the caller's IDCMP word, the
+    // gadgets, the View shown before, the pointer (kept between requesters) with the mouse as
+    // last seen, and the gadget under the pressed button (255 for none).
+    enum { REQ_GADGETS = 8 };
+    uint8_t req_open, req_answered, req_gadget_count, req_pressed, req_last_left;
+    uint8_t req_last_mouse_x, req_last_mouse_y;
+    int32_t req_answer;
+    uint16_t req_width, req_height, req_gadget_top;
+    uint16_t req_gadget_left[REQ_GADGETS], req_gadget_width[REQ_GADGETS];
+    uint32_t req_save, req_idcmp, req_idcmp_flags, req_previous_view, req_pointer;
+    int16_t req_pointer_x, req_pointer_y;
 };
 
 // A disk role's images, owned by the host's disk layer.

@@ -100,6 +100,7 @@ void amiga_insert(Machine *m, int drive, int role) {
     m->floppy.changed[drive] = m->booted || role < 0;
     if (m->booted) hle_w32(m, HLE_TD_UNITS[drive] + TDU_COUNTER, ++m->hle.td_changes[drive]);
     if (m->hle.dos_running) hle_dos_mount(m);
+    if (m->booted && role >= 0) hle_con_disk_inserted(m); // a waiting requester looks again
 }
 
 int amiga_boot(Machine *m) {

@@ -10,6 +10,7 @@
 
 #include "amiga.h"
 #include "game.h"
+#include "hle.h"
 
 namespace {
 
@@ -555,5 +556,10 @@ int denise_sprite_pointer(const Machine *m, uint8_t mask, int32_t *x, int32_t *y
 }
 
 int denise_pointer(const Machine *m, int32_t *x, int32_t *y) {
+    if (hle_con_pointer(m, x, y)) { // a requester's pointer, from display to frame coordinates
+        *x -= 120;
+        *y -= 25;
+        return 1;
+    }
     return denise_sprite_pointer(m, game_def.pointer_sprites, x, y);
 }

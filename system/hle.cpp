@@ -495,7 +495,6 @@ void hle_build(Machine *m) {
     build_interrupts(m);
     build_task(m);
     hle_new_list(m, HLE_INPUT_HANDLERS, NT_INTERRUPT);
-    hle_audio_build(m);
     hle_int_build(m);
     hle_res_build(m);
     hle_dos_build(m);

@@ -192,7 +192,8 @@ void hle_cause(Machine *m, uint32_t interrupt);
 int32_t hle_exec_alloc_signal(Machine *m, int32_t number);
 void hle_exec_free_signal(Machine *m, int32_t number);
 // RawDoFmt's formatter: the text into `out` (at most size - 1 characters and a NUL); returns
-// the data stream position after the arguments consumed, or 0 after a fatal error.
+// the data stream position after the arguments consumed (so 0 for a null stream that none were
+// taken from). A fatal error shows in machine->fatal.
 uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t size);
 void hle_exec_lib_continue(Machine *m, const Hle::Frame &frame);
 void hle_exec_fmt_continue(Machine *m, const Hle::Frame &frame);
@@ -234,13 +235,24 @@ void hle_int_build(Machine *m);
 void hle_int_vblank(Machine *m);
 void hle_int_input(Machine *m);
 
-// ---- The console, the Workbench screen and requesters.
-void hle_con_vblank(Machine *m);
+// ---- The console, the Workbench screen and requesters (hle_con.cpp).
+// The CON: window "CON:x/y/width/height/title": 1, or 0 after a fatal error.
+int hle_con_open(Machine *m, const char *name);
+void hle_con_write(Machine *m, uint32_t buffer, uint32_t length);
+// Bytes taken from a typed line, or -1 when none is ready: the read is kept and the caller parks
+// on the console entry, where hle_con_park completes it.
+int32_t hle_con_read(Machine *m, uint32_t buffer, uint32_t length);
+void hle_con_close(Machine *m);
 int hle_con_park(Machine *m);
-int hle_con_request_park(Machine *m);
 void hle_con_key(Machine *m, uint8_t raw_key);
-// Opens an EasyRequestArgs requester: 1, or 0 after a fatal error.
+void hle_con_vblank(Machine *m);
+// Opens an EasyRequestArgs requester: 1, or 0 after a fatal error. The caller then parks on the
+// requester entry, where hle_con_request_park returns the answer.
 int hle_con_request(Machine *m, uint32_t window, uint32_t easy, uint32_t idcmp, uint32_t args);
+int hle_con_request_park(Machine *m);
+void hle_con_disk_inserted(Machine *m);
+// While a requester waits: its pointer in display coordinates, and 1; else 0.
+int hle_con_pointer(const Machine *m, int32_t *x, int32_t *y);
 
 // ---- input.device (hle_input.cpp), keyboard.device (hle_kbd.cpp), layers.library
 // (hle_layers.cpp).
@@ -277,9 +289,10 @@ int hle_timer_io(Machine *m, uint32_t request);
 bool hle_timer_open(Machine *m, uint32_t unit);
 void hle_timer_abort(Machine *m, uint32_t request);
 void hle_timer_vblank(Machine *m);
+// The device's vectors from BeginIO on (library index 19, through hle_res_call).
+int hle_timer_call(Machine *m, uint32_t offset);
 
 int hle_audio_call(Machine *m, uint32_t offset);
-void hle_audio_build(Machine *m);
 int hle_audio_io(Machine *m, uint32_t request);
 uint32_t hle_audio_open(Machine *m, uint32_t request);
 void hle_audio_abort(Machine *m, uint32_t request);

@@ -347,19 +347,10 @@ void dos_close(Machine *m, uint32_t fh) {
     if (!fh) return;
     Hle::DosFile *f = slot_of(m, fh);
     if (!f || f == &m->hle.files[0]) return;
-    if (f->unit == UNIT_CON) amiga_fatal(m, "dos: closing a CON: window is not implemented");
+    if (f->unit == UNIT_CON) hle_con_close(m);
     f->in_use = 0;
     hle_free(m, baddr(fh), FH_SIZE);
 }
-
-// The console windows of CON: belong to the console, which is not written yet: these stand-ins
-// stop the machine where a window would open, be read or be written.
-bool console_open(Machine *m, const char *name) {
-    amiga_fatal(m, "dos: opening the console window \"%s\" is not implemented", name);
-    return false;
-}
-void console_write(Machine *m) { amiga_fatal(m, "dos: writing to a console window is not implemented"); }
-void console_read(Machine *m) { amiga_fatal(m, "dos: reading a console window is not implemented"); }
 
 // The drive image still holding a file, or null after the fatal stop naming the verb.
 const uint8_t *file_image(Machine *m, const Hle::DosFile &f, const char *verb) {
@@ -385,10 +376,6 @@ int32_t file_read(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length)
         amiga_fatal(m, "dos: reading the console is not implemented");
         return -1;
     }
-    if (f.unit == UNIT_CON) {
-        console_read(m);
-        return -1;
-    }
     if (f.unit == UNIT_NIL) return 0;
     uint8_t *dest = ram_buffer(m, buffer, length);
     if (!dest) return -1;
@@ -409,7 +396,7 @@ int32_t file_write(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length
         if (n && text[n - 1] == '\n') n--; // the log line ends there anyway
         text[n] = 0;
         amiga_logf(m, "dos: console: %s", text);
-        if (f.unit == UNIT_CON) console_write(m);
+        if (f.unit == UNIT_CON) hle_con_write(m, buffer, length);
         return int32_t(length);
     }
     const uint8_t *data = file_image(m, f, "writing");
@@ -542,6 +529,11 @@ int lvo_open(Machine *m) {
     char name[NAME_MAX + 1];
     if (!read_name(m, cpu(m).d[1], name)) return 0;
     int32_t mode = int32_t(cpu(m).d[2]);
+    // A CON: window is opened in any of the modes; MODE_NEWFILE is the usual one for it.
+    if (starts_ascii(name, "CON:") && (mode == MODE_NEWFILE || mode == MODE_READWRITE || mode == MODE_OLDFILE)) {
+        set_d0(m, hle_con_open(m, name) ? dos_handle(m, UNIT_CON, 0, 0) : 0);
+        return 0;
+    }
     if (mode == MODE_NEWFILE) {
         amiga_fatal(m, "dos: writing files is not implemented (Open(\"%s\", MODE_NEWFILE))", name);
         return 0;
@@ -551,8 +543,6 @@ int lvo_open(Machine *m) {
         return 0;
     }
     if (!std::strcmp(name, "*")) set_d0(m, m->hle.files[0].fh);
-    else if (starts_ascii(name, "CON:"))
-        set_d0(m, console_open(m, name) ? dos_handle(m, UNIT_CON, 0, 0) : 0);
     else set_d0(m, dos_open(m, name, "Open"));
     return 0;
 }
@@ -573,6 +563,13 @@ int lvo_read(Machine *m) {
     const Cpu &c = cpu(m);
     Hle::DosFile *f = handle_arg(m, c.d[1]);
     if (!f) return 0;
+    if (f->unit == UNIT_CON) { // no typed line yet: the caller waits at the console's entry
+        int32_t n = hle_con_read(m, c.d[2], c.d[3]);
+        if (n >= 0) set_d0(m, uint32_t(n));
+        if (n >= 0 || m->fatal) return 0;
+        cpu(m).pc = HLE_CON_PARK;
+        return 1;
+    }
     int32_t n = file_read(m, *f, c.d[2], c.d[3]);
     if (n >= 0) set_d0(m, uint32_t(n));
     return 0;
@@ -987,7 +984,8 @@ int lvo_put_str(Machine *m) {
 
 int lvo_vprintf(Machine *m) {
     char text[1024];
-    if (!hle_fmt(m, cpu(m).d[1], cpu(m).d[2], text, sizeof text)) return 0;
+    hle_fmt(m, cpu(m).d[1], cpu(m).d[2], text, sizeof text); // a null argument array is fine
+    if (m->fatal) return 0;
     uint32_t length = uint32_t(std::strlen(text));
     write_host(m, process_field(m, PR_COS), text, length);
     set_d0(m, length);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,6 +69,27 @@ inline std::vector<std::string> console_lines() {
         if (l.rfind(prefix, 0) == 0) lines.push_back(l.substr(prefix.size()));
     return lines;
 }
+
+// The first line the programs printed that starts with `prefix`, or "".
+inline std::string printed_line(const std::string &prefix) {
+    for (const std::string &l : console_lines())
+        if (l.rfind(prefix, 0) == 0) return l;
+    return "";
+}
+
+// Runs until the program pauses as `what` (it prints "pause <what> <address>" and waits until
+// the host writes that address); the address that lets it go on, or 0.
+inline uint32_t until_pause(Machine *m, const std::string &what) {
+    const std::string prefix = "pause " + what + " ";
+    unsigned go = 0;
+    run_until(m, [&] {
+        std::string line = printed_line(prefix);
+        return !line.empty() && std::sscanf(line.c_str() + prefix.size(), "%x", &go) == 1;
+    });
+    return go;
+}
+
+inline void resume(Machine *m, uint32_t go) { mem_write32(m, go, 1); }
 
 // Whether the program has printed a line equal to `text`.
 inline bool printed(const std::string &text) {

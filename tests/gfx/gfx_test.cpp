@@ -30,26 +30,6 @@ Words words(uint32_t a, uint32_t n) {
     return w;
 }
 
-// The first line the programs printed that starts with `prefix`, or "".
-std::string printed_line(const std::string &prefix) {
-    for (const std::string &l : console_lines())
-        if (l.rfind(prefix, 0) == 0) return l;
-    return "";
-}
-
-// Runs until the program pauses as `what`; the address that lets it go on, or 0.
-uint32_t until_pause(Machine *m, const std::string &what) {
-    const std::string prefix = "pause " + what + " ";
-    unsigned go = 0;
-    run_until(m, [&] {
-        std::string line = printed_line(prefix);
-        return !line.empty() && std::sscanf(line.c_str() + prefix.size(), "%x", &go) == 1;
-    });
-    return go;
-}
-
-void resume(Machine *m, uint32_t go) { mem_write32(m, go, 1); }
-
 // A pixel of a ViewPort at the View's standard offsets (0x81, 0x2C), as the last frame showed it.
 uint32_t pixel(int x, int y) { return denise_capture(&system_machine, 9 + x, 2 + y); }
 

@@ -63,6 +63,7 @@ static void buffered(void)
     FPuts(Output(), "fputs to the console\n");
     printf("writechars: %ld\n", WriteChars("writechars!\n", 12));
     printf("vprintf: %ld\n", VPrintf("vprintf %ld %s\n", values));
+    VPrintf("vprintf with no arguments\n", 0);
     Close(Output());
     PutStr("the console stays open\n");
 }

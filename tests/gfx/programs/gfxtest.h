@@ -27,17 +27,6 @@ static inline void pause_for_host(const char *what)
     while (!go) WaitTOF();
 }
 
-/* Whether the argument line's first word is `word`; *rest is the text after it. */
-static inline int first_word(const char *args, ULONG length, const char *word, const char **rest)
-{
-    ULONG i = 0;
-    while (i < length && args[i] == ' ') i++;
-    while (*word && i < length && args[i] == *word) i++, word++;
-    if (*word || (i < length && args[i] != ' ' && args[i] != '\n')) return 0;
-    if (rest) *rest = args + i;
-    return 1;
-}
-
 static inline LONG number(const char *text)
 {
     LONG n = 0;

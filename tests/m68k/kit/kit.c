@@ -3,6 +3,7 @@
 #include <amiga/devices.h>
 #include <amiga/graphics.h>
 #include <amiga/intuition.h>
+#include <amiga/resources.h>
 #include <amiga/utility.h>
 #include <kit.h>
 
@@ -12,6 +13,7 @@ struct Library *GfxBase;
 struct Library *IntuitionBase;
 struct Library *UtilityBase;
 struct Device *TimerBase;
+struct Library *PotgoBase;
 
 /* Where formatted text goes: a caller's buffer, or a chunk written to a file when full. */
 struct sink {

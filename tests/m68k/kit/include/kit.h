@@ -21,6 +21,17 @@ int vprintf(const char *format, va_list args);
 int snprintf(char *buffer, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 int vsnprintf(char *buffer, size_t size, const char *format, va_list args);
 
+/* Whether the command's argument line's first word is `word`; *rest is the text after it. */
+static inline int first_word(const char *args, ULONG length, const char *word, const char **rest)
+{
+    ULONG i = 0;
+    while (i < length && args[i] == ' ') i++;
+    while (*word && i < length && args[i] == *word) i++, word++;
+    if (*word || (i < length && args[i] != ' ' && args[i] != '\n')) return 0;
+    if (rest) *rest = args + i;
+    return 1;
+}
+
 void *memcpy(void *dest, const void *src, size_t n);
 void *memmove(void *dest, const void *src, size_t n);
 void *memset(void *dest, int c, size_t n);

@@ -1,7 +1,8 @@
 /* graphics_types.h - graphics.library's display structures with their AmigaOS layouts, for
  * programs that build Views, ViewPorts, bitmaps, user copper lists and sprites themselves: View,
  * ViewPort, RasInfo, BitMap, ColorMap, cprlist, CopList, CopIns, UCopList, SimpleSprite and
- * RastPort, with the mode, copper and draw-mode constants that go with them.
+ * RastPort, with the mode, copper and draw-mode constants that go with them; and for drawing,
+ * Rectangle, Region, RegionRectangle, Layer and TextFont.
  *
  * The 68k ABI aligns 16- and 32-bit fields to 2 bytes, as Amiga compilers do; the sizes are
  * checked below. */
@@ -212,5 +213,85 @@ _Static_assert(__builtin_offsetof(struct CopList, Count) == 28, "CopList.Count")
 _Static_assert(__builtin_offsetof(struct RastPort, LinePtrn) == 34, "RastPort.LinePtrn");
 _Static_assert(__builtin_offsetof(struct RastPort, Font) == 52, "RastPort.Font");
 _Static_assert(__builtin_offsetof(struct RastPort, wordreserved) == 78, "RastPort.wordreserved");
+
+/* Drawing: rectangles and clip regions, the Layer as a RastPort's clip (the system structures it
+ * points to are left opaque), and fonts. */
+
+/* TextFont.tf_Flags */
+#define FPF_ROMFONT 0x01
+#define FPF_DISKFONT 0x02
+#define FPF_PROPORTIONAL 0x20
+#define FPF_DESIGNED 0x40
+
+/* BltClear flags */
+#define BLTCLEAR_ROWS 2
+#define BLTCLEAR_FILL 4
+
+struct Rectangle {
+    WORD MinX, MinY, MaxX, MaxY;
+};
+
+struct RegionRectangle {
+    struct RegionRectangle *Next, *Prev;
+    struct Rectangle bounds; /* relative to the Region's MinX, MinY */
+};
+
+struct Region {
+    struct Rectangle bounds;
+    struct RegionRectangle *RegionRectangle;
+};
+
+struct Layer {
+    struct Layer *front, *back;
+    APTR ClipRect;
+    struct RastPort *rp;
+    struct Rectangle bounds;
+    UBYTE reserved[4];
+    UWORD priority;
+    UWORD Flags;
+    struct BitMap *SuperBitMap;
+    APTR SuperClipRect;
+    APTR Window;
+    WORD Scroll_X, Scroll_Y;
+    APTR cr, cr2, crnew;
+    APTR SuperSaveClipRects;
+    APTR _cliprects;
+    APTR LayerInfo;
+    UBYTE Lock[46]; /* a SignalSemaphore */
+    APTR BackFill;
+    ULONG reserved1;
+    struct Region *ClipRegion;
+    struct Region *saveClipRects;
+    WORD Width, Height;
+    UBYTE reserved2[18];
+    struct Region *DamageList;
+};
+
+struct TextFont {
+    UBYTE tf_Message[20]; /* a Message: its Node, reply port and length */
+    UWORD tf_YSize;
+    UBYTE tf_Style;
+    UBYTE tf_Flags;
+    UWORD tf_XSize;
+    UWORD tf_Baseline;
+    UWORD tf_BoldSmear;
+    UWORD tf_Accessors;
+    UBYTE tf_LoChar;
+    UBYTE tf_HiChar;
+    APTR tf_CharData;
+    UWORD tf_Modulo;
+    APTR tf_CharLoc;   /* per glyph: bit offset << 16 | width */
+    APTR tf_CharSpace; /* WORDs, proportional fonts */
+    APTR tf_CharKern;  /* WORDs */
+};
+
+_Static_assert(sizeof(struct Rectangle) == 8, "Rectangle");
+_Static_assert(sizeof(struct RegionRectangle) == 16, "RegionRectangle");
+_Static_assert(sizeof(struct Region) == 12, "Region");
+_Static_assert(sizeof(struct Layer) == 160, "Layer");
+_Static_assert(__builtin_offsetof(struct Layer, bounds) == 16, "Layer.bounds");
+_Static_assert(__builtin_offsetof(struct Layer, ClipRegion) == 126, "Layer.ClipRegion");
+_Static_assert(sizeof(struct TextFont) == 52, "TextFont");
+_Static_assert(__builtin_offsetof(struct TextFont, tf_CharData) == 34, "TextFont.tf_CharData");
 
 #endif
