@@ -13,6 +13,7 @@
 #include "amiga.h"
 #include "disks.h"
 #include "game.h"
+#include "image.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ int sdl_fatal_shown;
 char sdl_shot_default[1024];
 char sdl_state_default[1024];
 
+// The state file is read into this buffer, at most this much: a larger file is refused.
+constexpr size_t SDL_STATE_MAX = 4430405;
+uint8_t sdl_state_buf[SDL_STATE_MAX];
+
 const char *const libs[HLE_LIBS_COUNTED] = {"exec", "graphics", "trackdisk", "input",
                                             "intuition", "dos", "layers", "audio"};
 
@@ -54,6 +59,41 @@ void sdl_report_headless(int error, const char *text) {
     }
     std::fprintf(stderr, "%s\n", text);
     sdl_report_errors++;
+}
+
+// The machine's state into a file, replaced whole so that a crash leaves the old state or the new.
+int sdl_state_save(const char *path, SdlReporter report) {
+    char text[1400];
+    size_t n = state_save(&machine, sdl_state_buf);
+    if (sdl_file_replace(path, sdl_state_buf, n) < 0) {
+        std::snprintf(text, sizeof text, "cannot write the state %.1000s", path);
+        report(1, text);
+        return -1;
+    }
+    std::snprintf(text, sizeof text, "state saved to %.1000s (frame %u)", path, machine.frame_count);
+    report(0, text);
+    return 0;
+}
+
+// The machine from a state file: null, or the problem's text.
+const char *sdl_state_load(const char *path, SdlReporter report) {
+    char text[1400];
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        std::snprintf(text, sizeof text, "no state at %.1000s", path);
+        report(1, text);
+        return "no state file";
+    }
+    size_t n = std::fread(sdl_state_buf, 1, sizeof sdl_state_buf, f);
+    std::fclose(f);
+    if (const char *problem = state_load(&machine, sdl_state_buf, n)) {
+        std::snprintf(text, sizeof text, "%.1000s: %s", path, problem);
+        report(1, text);
+        return problem;
+    }
+    std::snprintf(text, sizeof text, "state loaded from %.1000s (frame %u)", path, machine.frame_count);
+    report(0, text);
+    return nullptr;
 }
 
 void sdl_report_fatal() {

@@ -335,6 +335,12 @@ struct GameAnchor;
 int game_hack_set(Machine *m, uint32_t index, int32_t value);
 int game_anchor_ok(const Machine *m, const GameAnchor *anchor);
 
+// ---- Save states (state.cpp), taken and given between frames. state_save writes state_size()
+// bytes; state_load returns null, or the first problem's text with the machine untouched.
+size_t state_size();
+size_t state_save(const Machine *m, uint8_t *buffer);
+const char *state_load(Machine *m, const uint8_t *buffer, size_t length);
+
 // ---- Boot, reset and drives (boot.cpp). Roles hold host images the disk layer owns.
 const uint8_t *amiga_attach(Machine *m, int role, const uint8_t *image, uint8_t *overlay);
 void amiga_insert(Machine *m, int drive, int role); // role -1 empties the drive
