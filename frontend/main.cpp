@@ -14,6 +14,8 @@
 #include "disks.h"
 #include "game.h"
 #include "image.h"
+#include "png.h"
+#include "script.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ constexpr int SDL_MAX_SCALE = 32;
 Machine machine;
 char sdl_pref[1024];
 char sdl_script_text[65536];
+Script sdl_script;
+// What a script's screenshots show: the captured picture.
+constexpr SdlRect sdl_capture = {0, 17, 320, 256};
 int sdl_report_errors;
 int sdl_fatal_shown;
 char sdl_shot_default[1024];
@@ -94,6 +99,46 @@ const char *sdl_state_load(const char *path, SdlReporter report) {
     std::snprintf(text, sizeof text, "state loaded from %.1000s (frame %u)", path, machine.frame_count);
     report(0, text);
     return nullptr;
+}
+
+// A screenshot of the current frame within `rect`, as "<shot folder>/<name>.png".
+int sdl_shot(const RunOptions &o, const char *name, const SdlRect &rect) {
+    char path[1280];
+    SDL_CreateDirectory(o.shot_dir); // a folder that cannot be made shows as the file not written
+    bool fits = std::snprintf(path, sizeof path, "%s/%s.png", o.shot_dir, name) < int(sizeof path);
+    if (!fits || sdl_png_write(path, &machine, rect) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return -1;
+    }
+    std::printf("shot %s (frame %u, %d colours)\n", path, machine.frame_count, script_colours(&machine));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Steps the script up to its next frame, carrying out its screenshots and states: -1 to run the
+// frame, else the exit code to end with.
+int sdl_script_step(const RunOptions &o) {
+    for (;;) {
+        switch (script_tick(&sdl_script, &machine)) {
+        case SCRIPT_FRAME: return -1;
+        case SCRIPT_SHOT:
+            if (sdl_shot(o, sdl_script.shot, sdl_capture) < 0) return 1;
+            break;
+        case SCRIPT_SAVE:
+            if (sdl_state_save(o.state, sdl_report_headless) < 0) return 2;
+            break;
+        case SCRIPT_LOAD:
+            if (sdl_state_load(o.state, sdl_report_headless)) return 2;
+            break;
+        case SCRIPT_ENDED: return 0;
+        case SCRIPT_TIMEOUT:
+            std::fprintf(stderr, "script timeout: %s\n", sdl_script.message);
+            return 3;
+        default:
+            std::fprintf(stderr, "script error: %s\n", sdl_script.message);
+            return 2;
+        }
+    }
 }
 
 void sdl_report_fatal() {
@@ -333,6 +378,13 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
     if (sdl_boot(sdl_log) < 0) return 1;
     int result = 0;
     for (;;) {
+        if (o.script) {
+            int step = sdl_script_step(o);
+            if (step >= 0) {
+                result = step;
+                break;
+            }
+        }
         if (o.frames && int64_t(machine.frame_count) >= o.frames) break;
         machine.system_cursor = game_system_cursor(&machine);
         uint32_t access = machine.disk_access;
@@ -364,6 +416,7 @@ int main(int argc, char **argv) {
     if (!o.shot_dir) o.shot_dir = sdl_shot_default;
     if (!o.state) o.state = sdl_state_default;
     if (o.script && read_script(o.script) < 0) return 2;
+    script_init(&sdl_script, sdl_script_text);
 
     amiga_init(&machine);
     machine.log_fn = sdl_log;

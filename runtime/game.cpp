@@ -14,6 +14,9 @@ bool ram_pc(uint32_t pc) {
 
 const GameHack *hack(uint32_t index) { return game_def.hacks[index]; }
 
+// The hacks the machine holds values for: a definition may not declare more than 16.
+uint32_t hack_total() { return game_def.hack_count < 16 ? game_def.hack_count : 16; }
+
 uint32_t choice_count(const GameSetting &s) {
     uint32_t n = 0;
     while (s.choices && s.choices[n]) n++;
@@ -36,14 +39,14 @@ int game_anchor_ok(const Machine *m, const GameAnchor *anchor) {
 }
 
 int game_hack_set(Machine *m, uint32_t index, int32_t value) {
-    if (index >= game_def.hack_count || index > 15) return -1;
+    if (index >= hack_total()) return -1;
     const GameSetting &s = hack(index)->setting;
     if (s.kind == 0 ? (value < 0 || value > 1) : (value < 0 || uint32_t(value) >= choice_count(s)))
         return -1;
     m->hacks[index] = value;
     std::memset(m->hook_bitmap, 0, sizeof m->hook_bitmap);
     m->hooks_armed = 0;
-    for (uint32_t i = 0; i < game_def.hack_count; i++) {
+    for (uint32_t i = 0; i < hack_total(); i++) {
         if (!m->hacks[i]) continue;
         for (uint32_t k = 0; k < hack(i)->hook_count; k++) {
             uint32_t pc = hack(i)->hooks[k].pc;
@@ -60,7 +63,7 @@ int game_hack_set(Machine *m, uint32_t index, int32_t value) {
 }
 
 int game_hook_run(Machine *m, uint32_t pc) {
-    for (uint32_t i = 0; i < game_def.hack_count; i++) {
+    for (uint32_t i = 0; i < hack_total(); i++) {
         if (!m->hacks[i]) continue;
         for (uint32_t k = 0; k < hack(i)->hook_count; k++) {
             const GameHook &h = hack(i)->hooks[k];
@@ -80,12 +83,12 @@ int game_hook_run(Machine *m, uint32_t pc) {
 }
 
 void game_hacks_frame(Machine *m) {
-    for (uint32_t i = 0; i < game_def.hack_count; i++)
+    for (uint32_t i = 0; i < hack_total(); i++)
         if (m->hacks[i] && hack(i)->frame) hack(i)->frame(m);
 }
 
 int game_system_cursor(const Machine *m) {
-    for (uint32_t i = 0; i < game_def.hack_count && game_def.cursor_hack; i++)
+    for (uint32_t i = 0; i < hack_total() && game_def.cursor_hack; i++)
         if (hack(i) == game_def.cursor_hack) return m->hacks[i] != 0;
     return 0;
 }

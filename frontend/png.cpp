@@ -1,0 +1,91 @@
+// png.cpp - the PNG screenshot writer: filter-free RGB rows in a zlib stream of stored deflate
+// blocks, one IDAT chunk, CRC-32 and Adler-32 from zlib.
+#include "png.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <zlib.h>
+
+#include "amiga.h"
+
+namespace {
+
+constexpr size_t ROW_MAX = 1 + 3 * size_t(SDL_PNG_MAX_WIDTH);
+constexpr size_t RAW_MAX = ROW_MAX * SDL_PNG_MAX_HEIGHT;
+constexpr size_t STORED_MAX = 65535; // the most one stored deflate block holds
+constexpr size_t Z_MAX = 2 + (RAW_MAX + STORED_MAX - 1) / STORED_MAX * 5 + RAW_MAX + 4;
+
+uint8_t sdl_png_raw[RAW_MAX];
+uint8_t sdl_png_z[Z_MAX];
+constexpr uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+void put32(uint8_t *p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Length, type, data and the CRC-32 of type and data.
+bool write_chunk(FILE *f, const char *type, const uint8_t *data, size_t length) {
+    uint8_t head[8], tail[4];
+    put32(head, uint32_t(length));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), head + 4, 4);
+    if (length) crc = crc32(crc, data, uInt(length));
+    put32(tail, uint32_t(crc));
+    return std::fwrite(head, 1, 8, f) == 8 && std::fwrite(data, 1, length, f) == length &&
+           std::fwrite(tail, 1, 4, f) == 4;
+}
+
+// The raw image into a zlib stream of stored blocks; returns the stream's length.
+size_t store(size_t raw) {
+    uint8_t *z = sdl_png_z;
+    *z++ = 0x78; // deflate, 32 KB window
+    *z++ = 0x01; // no dictionary, lowest level; makes the header a multiple of 31
+    for (size_t done = 0; done < raw;) {
+        const size_t n = raw - done < STORED_MAX ? raw - done : STORED_MAX;
+        *z++ = done + n == raw; // BFINAL, BTYPE 00
+        z[0] = uint8_t(n);
+        z[1] = uint8_t(n >> 8);
+        z[2] = uint8_t(~n);
+        z[3] = uint8_t(~n >> 8);
+        std::memcpy(z + 4, sdl_png_raw + done, n);
+        z += 4 + n;
+        done += n;
+    }
+    put32(z, uint32_t(adler32(adler32(0L, Z_NULL, 0), sdl_png_raw, uInt(raw))));
+    return size_t(z + 4 - sdl_png_z);
+}
+
+} // namespace
+
+int sdl_png_write(const char *path, const Machine *m, const SdlRect &r) {
+    if (r.width < 1 || r.width > SDL_PNG_MAX_WIDTH || r.height < 1 || r.height > SDL_PNG_MAX_HEIGHT) return -1;
+    const size_t row = 1 + 3 * size_t(r.width), raw = row * size_t(r.height);
+    for (int y = 0; y < r.height; y++) {
+        uint8_t *p = sdl_png_raw + size_t(y) * row;
+        *p++ = 0; // filter: none
+        for (int x = 0; x < r.width; x++) {
+            const uint32_t c = denise_capture(m, r.x + x, r.y + y - 17);
+            *p++ = uint8_t(c >> 16);
+            *p++ = uint8_t(c >> 8);
+            *p++ = uint8_t(c);
+        }
+    }
+    const size_t z = store(raw);
+
+    uint8_t header[13] = {};
+    put32(header, uint32_t(r.width));
+    put32(header + 4, uint32_t(r.height));
+    header[8] = 8; // bits per sample
+    header[9] = 2; // truecolour; compression, filter and interlace methods 0
+
+    FILE *f = std::fopen(path, "wb");
+    if (!f) return -1;
+    bool ok = std::fwrite(sig, 1, sizeof sig, f) == sizeof sig && write_chunk(f, "IHDR", header, sizeof header) &&
+              write_chunk(f, "IDAT", sdl_png_z, z) && write_chunk(f, "IEND", header, 0);
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? 0 : -1;
+}

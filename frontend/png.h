@@ -1,0 +1,19 @@
+// png.h - screenshots as PNG files: the machine's picture within a rectangle, written as 8-bit
+// truecolour in stored deflate blocks, so that the writer is a straight copy and needs no
+// compressor. All buffers are static and sized for the whole frame.
+#pragma once
+
+struct Machine;
+
+// A rectangle in low-resolution picture coordinates: pixel (x + c, y + r) of the picture is
+// denise_capture at (x + c, y + r - 17).
+struct SdlRect {
+    int x, y, width, height;
+};
+
+inline constexpr int SDL_PNG_MAX_WIDTH = 335;  // the frame buffer in low-resolution pixels
+inline constexpr int SDL_PNG_MAX_HEIGHT = 288;
+
+// Writes the picture within `rect` to `path`, replacing any file there. Returns 0, or -1 when the
+// rectangle is empty or larger than the frame, or the file cannot be created or fully written.
+int sdl_png_write(const char *path, const Machine *m, const SdlRect &rect);

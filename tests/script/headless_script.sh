@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The headless program under input scripts, on the probe's disk (its Startup-Sequence runs the
+# probe, which prints the keys and buttons it gets and draws stripes on Space): clicks, keys and
+# shots with the PNGs decoded by an independent reader and compared with the probe's bitplanes in
+# the chip RAM dump; states; and the exit codes 0, 1, 2 and 3 with their lines.
+# Arguments: the program, the probe's disk, the PNG reader.
+set -u
+prog=$1
+disk=$2
+reader=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; sed 's/^/  out: /' "$work/out"; sed 's/^/  err: /' "$work/err"; failures=$((failures + 1)); }
+has() { grep -qxF -- "$2" "$work/$1"; }
+matches() { grep -qx -- "$2" "$work/$1"; }
+
+# run CODE SCRIPT [OPTIONS...]: the script from a file, the program's streams in out and err.
+run() {
+  local code=$1 script=$2
+  shift 2
+  printf '%b' "$script" >"$work/s.txt"
+  "$prog" --pref "$work/pref" --headless --script "$work/s.txt" "$@" "$work/disk.adf" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" = "$code" ] || fail "exit $got, not $code, for: $script"
+}
+
+cp "$disk" "$work/disk.adf"
+shots=$work/shots
+
+# Shots before and after the probe draws, a click and keys between them.
+run 0 '# the probe is up when its sprite shows\nuntil colours 2 500\nshot first\nkey space\nuntil colours 5 50\nclick 150 60\nkey a\nwait 3\nshot second\nshot again' \
+  --shot-dir "$shots" --dump "$work/chip.bin"
+matches out "shot $shots/first.png (frame [0-9]*, 2 colours)" || fail "no line for the first shot"
+matches out "shot $shots/second.png (frame [0-9]*, 5 colours)" || fail "no line for the second shot"
+for line in "dos: console: key 0x40" "dos: console: key 0xc0" "dos: console: button 0x68 at 150,60" \
+    "dos: console: button 0xe8 at 150,60" "dos: console: key 0x20" "dos: console: key 0xa0"; do
+  has out "$line" || fail "no line: $line"
+done
+matches out 'frames [0-9]*, instructions .*' || fail "no statistics line"
+second_frame=$(sed -n "s|^shot $shots/second.png (frame \([0-9]*\),.*|\1|p" "$work/out")
+has out "shot $shots/again.png (frame $second_frame, 5 colours)" || fail "the second reading is not of the same frame"
+cmp -s "$shots/second.png" "$shots/again.png" || fail "two shots of one frame differ"
+planes=$(sed -n 's/^dos: console: planes //p' "$work/out")
+[ "$(python3 "$reader" "$shots/first.png")" = "320x256, 2 colours" ] || fail "first.png: $(python3 "$reader" "$shots/first.png")"
+# The probe draws nothing after the stripes, so the dump holds the planes the second shot shows.
+# shellcheck disable=SC2086
+read_back=$(python3 "$reader" "$shots/second.png" "$work/chip.bin" $planes)
+[ "$read_back" = "$(printf '320x256, 5 colours\n0 pixels differ')" ] || fail "second.png against the planes: $read_back"
+
+# States: saved, then loaded, between frames; a state that is not there.
+run 0 'wait 5\nstate save\nwait 2\nstate load\nwait 1' --state "$work/state.sav"
+has out "state saved to $work/state.sav (frame 5)" || fail "no state saved line"
+has out "state loaded from $work/state.sav (frame 5)" || fail "no state loaded line"
+matches out 'frames 6, .*' || fail "the run did not go on from the loaded frame"
+run 2 'state load' --state "$work/none.sav"
+has err "no state at $work/none.sav" || fail "no missing-state line"
+
+# Script errors and a time-out end the run with 2 and 3; the dump is still written.
+run 2 'wait 1\nbogus 3'
+has err 'script error: line 2: unknown directive: bogus 3' || fail "no script error line"
+run 2 'hack anything on'
+has err 'script error: hack: unknown hack anything' || fail "this game declares no hacks"
+rm -f "$work/chip.bin"
+run 3 'until colours 99 5' --dump "$work/chip.bin"
+matches err 'script timeout: line 1: 99 colours never reached in 5 frames ([0-9]* on screen)' || fail "no time-out line"
+matches out 'frames 5, .*' || fail "the time-out did not come after 5 frames"
+[ "$(stat -c %s "$work/chip.bin" 2>/dev/null)" = 2097152 ] || fail "no dump after a time-out"
+
+# A shot that cannot be written ends the run with 1.
+: >"$work/file"
+run 1 'shot x' --shot-dir "$work/file"
+has err "cannot write $work/file/x.png" || fail "no line for the shot not written"
+
+# The frame limit and the script's end: whichever comes first ends the run with 0.
+run 0 'wait 100' --frames 30
+matches out 'frames 30, .*' || fail "the frame limit did not end the script's wait"
+run 0 'wait 5\nquit\nwait 50' --frames 30
+matches out 'frames 5, .*' || fail "the script's end did not end the run"
+
+echo "$failures failed"
+[ "$failures" = 0 ]
