@@ -26,6 +26,7 @@ test: build-test
 
 bench: build
 	./$(BUILD)/bench/cpu_bench
+	./$(BUILD)/bench/machine/machine_bench
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)

@@ -48,6 +48,7 @@ void amiga_fatal(Machine *m, const char *format, ...) {
     std::vsnprintf(m->fatal_text, sizeof m->fatal_text, format, args);
     va_end(args);
     m->fatal = 1;
+    m->next_event = 0; // the interpreter stops at its next look
 }
 
 uint32_t amiga_crc32(const void *data, size_t length) {

@@ -223,8 +223,12 @@ struct Machine {
     uint64_t insns;       // instructions executed
     uint64_t done;        // time up to which the chipset has run
     uint32_t frame_count; // frames begun
-    int32_t in_execute;   // 1 while the interpreter executes an instruction
+    int32_t in_execute;   // 1 while the interpreter runs instructions (not in its own catch-ups)
     uint8_t cycle_carry;  // odd CPU cycle not yet counted as a tick
+    uint64_t next_event;  // the chipset's next event; the CPU runs without catching the chipset up
+                          // before it. 0: to be worked out again. Not saved.
+    uint8_t catch_up_every_insn; // tests only: catch up before every instruction, the reference
+                                 // the event-driven catch-up is checked against
     uint8_t booted;
 
     Copper copper;
@@ -312,6 +316,7 @@ bool interp_hooked(const Machine *m, uint32_t pc); // the PC's hook bit is set
 // ---- Beam scheduler and frame loop (sched.cpp, run.cpp)
 int amiga_run_frame(Machine *m);
 void sched_catch_up(Machine *m, uint64_t until);
+uint64_t sched_next_event(const Machine *m); // the earliest time a catch-up can change anything seen
 uint64_t amiga_now(const Machine *m);
 inline uint32_t sched_line(const Machine *, uint64_t time) {
     return uint32_t(time / SCHED_LINE_TICKS % SCHED_FRAME_LINES);

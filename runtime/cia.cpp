@@ -165,6 +165,21 @@ void cia_run(Machine *m, uint32_t ticks) {
     timers_step(m, CIA_B, e_ticks);
 }
 
+uint32_t cia_next_underflow(const Machine *m) {
+    uint32_t next = 0;
+    auto sooner = [&next](uint16_t counter) {
+        uint32_t period = counter ? counter : 0x10000;
+        if (!next || period < next) next = period;
+    };
+    const Cia *const cias[2] = {&m->cia_a, &m->cia_b};
+    for (const Cia *c : cias) {
+        if (c->cra & 0x01) sooner(c->ta);
+        // Timer B counting timer A's underflows underflows only together with one of them.
+        if ((c->crb & 0x01) && (c->crb >> 5 & 3) == 0) sooner(c->tb);
+    }
+    return next;
+}
+
 void cia_tod_tick(Machine *m, int cia) {
     Cia &c = cia_of(m, cia);
     if (c.tod_stopped) return;

@@ -38,6 +38,7 @@ enum { CIA_A = 0, CIA_B = 1 };
 uint8_t cia_read(Machine *m, int cia, uint32_t reg);
 void cia_write(Machine *m, int cia, uint32_t reg, uint8_t value);
 void cia_run(Machine *m, uint32_t ticks); // ticks of the 7.09 MHz clock
+uint32_t cia_next_underflow(const Machine *m); // E-clock ticks to the next timer underflow; 0: none
 void cia_tod_tick(Machine *m, int cia);
 void cia_frame(Machine *m);  // hands CIA-A at most one queued key
 void cia_flag(Machine *m);   // CIA-B's FLAG input: the disk index pulse

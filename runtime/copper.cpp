@@ -8,19 +8,20 @@ namespace {
 constexpr uint16_t COPPER_DMA = 0x0200 | 0x0080; // DMACON: DMAEN and COPEN
 constexpr int32_t COPPER_NEVER_FREE = 0xE0;      // the chip never grants the copper this slot
 constexpr uint32_t COPPER_WAIT_LIMIT = 0xE1;     // a WAIT sees later positions as 0
+constexpr int32_t COPPER_LINE_SLOTS = 227;       // slots 0-226 come in a line
 
 // Colour clocks only come in even slots for the copper: skipping ahead lands on the next one.
 inline int32_t slot_at_or_after(int32_t hpos) { return (hpos + 1) & ~1; }
 
-// How the beam stands against the position of the WAIT or SKIP in ir1/ir2: 1 reached, -1 on an
-// earlier line (masked), 0 on the waited-for line but short of the position. Bit 8 of the line
-// never takes part; bit 7 always does.
-int copper_compare(const Copper &c, uint32_t line, bool wait) {
+// How the beam at `hpos` stands against the position of the WAIT or SKIP in ir1/ir2: 1 reached,
+// -1 on an earlier line (masked), 0 on the waited-for line but short of the position. Bit 8 of the
+// line never takes part; bit 7 always does.
+int copper_compare(const Copper &c, uint32_t line, int32_t hpos, bool wait) {
     uint32_t vm = (uint32_t(c.ir2) >> 8 & 0x7F) | 0x80;
     uint32_t hm = c.ir2 & 0xFE;
     uint32_t vb = line & vm, vw = uint32_t(c.ir1) >> 8 & vm;
     if (vb != vw) return vb > vw ? 1 : -1;
-    uint32_t hb = wait && uint32_t(c.hpos) > COPPER_WAIT_LIMIT ? 0 : uint32_t(c.hpos) & hm;
+    uint32_t hb = wait && uint32_t(hpos) > COPPER_WAIT_LIMIT ? 0 : uint32_t(hpos) & hm;
     return hb >= (c.ir1 & hm) ? 1 : 0;
 }
 
@@ -37,7 +38,7 @@ bool copper_execute(Machine *m, uint32_t line) {
         custom_write(m, r, c.ir2, 1); // COPJMP1/2 restart the copper from here
     } else if (!(c.ir2 & 1)) {
         c.state = COPPER_WAKE;
-    } else if (copper_compare(c, line, false) > 0) {
+    } else if (copper_compare(c, line, c.hpos, false) > 0) {
         c.pc = (c.pc + 4) & 0x1FFFFE; // SKIP: the next instruction is passed over
     }
     return true;
@@ -62,7 +63,7 @@ void copper_run(Machine *m, uint32_t line, uint32_t until) {
             return;
         }
         if (c.state == COPPER_WAIT) {
-            int reached = copper_compare(c, line, true);
+            int reached = copper_compare(c, line, c.hpos, true);
             if (reached < 0) { // nothing can change before the next line
                 c.hpos = slot_at_or_after(end);
                 return;
@@ -90,4 +91,16 @@ void copper_run(Machine *m, uint32_t line, uint32_t until) {
         }
         c.hpos += 2;
     }
+}
+
+int32_t copper_next_slot(const Machine *m, uint32_t line) {
+    const Copper &c = m->copper;
+    if ((m->paula.dmacon & COPPER_DMA) != COPPER_DMA || c.state == COPPER_STOPPED) return -1;
+    if (c.state == COPPER_FETCH1 || c.state == COPPER_FETCH2) return c.hpos < COPPER_LINE_SLOTS ? c.hpos : -1;
+    // A waiting copper reads again from the slot after the one where its WAIT is reached; a woken
+    // one compares from the slot after its next free one.
+    if (copper_compare(c, line, c.hpos, true) < 0) return -1;
+    for (int32_t h = c.state == COPPER_WAKE ? c.hpos + 2 : c.hpos; h + 2 < COPPER_LINE_SLOTS; h += 2)
+        if (copper_compare(c, line, h, true) > 0) return h + 2;
+    return -1;
 }

@@ -27,3 +27,7 @@ struct Copper {
 void copper_restart(Machine *m, int which);
 // Runs the copper on `line` from its hpos up to colour clock `until` (exclusive).
 void copper_run(Machine *m, uint32_t line, uint32_t until);
+// The colour clock of the copper's next slot on `line` that may read chip RAM or execute (its next
+// slot while it runs, else the one after its WAIT is reached); -1 when none comes before the line
+// ends.
+int32_t copper_next_slot(const Machine *m, uint32_t line);

@@ -128,16 +128,14 @@ void fetch_line(Machine *m) {
         d.bplpt[k] = (d.bplpt[k] + 2 * uint32_t(words)) & 0x1FFFFE;
     }
     for (int k = planes; k < 8; k++) std::memset(d.plane_data[k], 0, 2 * size_t(words));
-    // The line's pixels as colour indices, plane k in bit k, drawn from by both delays.
-    std::memset(d.fetched_pixels, 0, 16 * size_t(words));
-    for (int k = 0; k < planes; k++)
-        for (int32_t i = 0; i < 2 * words; i++) {
-            const uint8_t byte = uint8_t(d.plane_data[k][i >> 1] >> (i & 1 ? 0 : 8));
-            uint64_t eight;
-            std::memcpy(&eight, d.fetched_pixels + 8 * i, 8);
-            eight |= denise_spread.bytes[byte] << k;
-            std::memcpy(d.fetched_pixels + 8 * i, &eight, 8);
-        }
+    // The line's pixels as colour indices, plane k in bit k, drawn from by both delays: eight
+    // pixels at a time, from the same byte of every plane.
+    for (int32_t i = 0; i < 2 * words; i++) {
+        uint64_t eight = 0;
+        for (int k = 0; k < planes; k++)
+            eight |= denise_spread.bytes[uint8_t(d.plane_data[k][i >> 1] >> (i & 1 ? 0 : 8))] << k;
+        std::memcpy(d.fetched_pixels + 8 * i, &eight, 8);
+    }
     d.fetch_words = uint32_t(words);
     d.modulo_at = start + 8 + (words / f.wpu - 1) * f.unit;
     d.first_pixel = narrow_hires(d) ? 2 * (d.ddfstrt & 0xFC) + 9 : 2 * start + 17;
@@ -156,6 +154,7 @@ void add_modulos(Denise &d) {
 struct Playfield {
     uint8_t mask[2]; // the index bits of the odd and the even planes shown; 0 for none
     bool hires;
+    int lookups;     // 1 when both delays are equal and mask[0] holds every plane shown, else 2
     int32_t first_pixel;
     int32_t delay[2]; // odd planes (1, 3, 5, 7), even planes, in lores pixels
     uint32_t bits;    // fetched pixels per plane
@@ -175,17 +174,27 @@ Playfield playfield_setup(const Denise &d) {
     const int32_t even = (d.bplcon1 >> 4 & 0xF) | (d.bplcon1 >> 14 & 3) << 4;
     p.delay[0] = (odd - d.fetch_align) & (field - 1);
     p.delay[1] = (even - d.fetch_align) & (field - 1);
+    p.lookups = p.delay[0] == p.delay[1] ? 1 : 2;
+    if (p.lookups == 1) p.mask[0] |= p.mask[1];
     return p;
 }
 
+// LOOKUPS and HIRES are p.lookups and p.hires, fixed for the loops that draw a stretch.
+template <int LOOKUPS, bool HIRES>
 inline int playfield_index(const Denise &d, const Playfield &p, int32_t x, int half) {
     int n = 0;
-    for (int parity = 0; parity < 2; parity++) {
+    for (int parity = 0; parity < LOOKUPS; parity++) {
         int32_t i = x - p.first_pixel - p.delay[parity];
-        if (p.hires) i = 2 * i + half;
+        if (HIRES) i = 2 * i + half;
         if (uint32_t(i) < p.bits) n |= d.fetched_pixels[i] & p.mask[parity];
     }
     return n;
+}
+
+int playfield_index(const Denise &d, const Playfield &p, int32_t x, int half) {
+    if (p.lookups == 1)
+        return p.hires ? playfield_index<1, true>(d, p, x, half) : playfield_index<1, false>(d, p, x, half);
+    return p.hires ? playfield_index<2, true>(d, p, x, half) : playfield_index<2, false>(d, p, x, half);
 }
 
 struct Colours {
@@ -340,6 +349,38 @@ void sprite_span(const Denise &d, int r, int32_t *lo, int32_t *hi) {
 
 // ---- Drawing
 
+// Positions [from, to) in one colour, two at a time.
+void fill(Denise &d, uint32_t from, uint32_t to, uint32_t colour) {
+    const uint32_t two[4] = {colour, colour, colour, colour};
+    uint32_t *line = &d.line_pixels[0][0], x = from;
+    for (; x + 2 <= to; x += 2) std::memcpy(line + 2 * x, two, sizeof two);
+    if (x < to) d.line_pixels[x][0] = d.line_pixels[x][1] = colour;
+}
+
+// A stretch inside the window where no sprite shows: the playfield alone.
+template <int LOOKUPS, bool HIRES>
+void draw_playfield(Denise &d, const Playfield &pf, const Colours &colours, uint32_t from, uint32_t to) {
+    for (uint32_t x = from; x < to; x++) {
+        const int32_t xi = int32_t(x);
+        const uint32_t left = playfield_colour(d, colours, playfield_index<LOOKUPS, HIRES>(d, pf, xi, 0));
+        d.line_pixels[x][0] = left;
+        d.line_pixels[x][1] =
+            HIRES ? playfield_colour(d, colours, playfield_index<LOOKUPS, HIRES>(d, pf, xi, 1)) : left;
+    }
+}
+
+void draw_playfield(Denise &d, const Playfield &pf, const Colours &colours, uint32_t from, uint32_t to) {
+    if (!pf.mask[0] && !pf.mask[1]) { // no plane shown: colour 0 throughout
+        fill(d, from, to, playfield_colour(d, colours, 0));
+    } else if (pf.lookups == 1) {
+        (pf.hires ? draw_playfield<1, true> : draw_playfield<1, false>)(d, pf, colours, from, to);
+    } else {
+        (pf.hires ? draw_playfield<2, true> : draw_playfield<2, false>)(d, pf, colours, from, to);
+    }
+}
+
+// Draws up to `end` in stretches across which neither the window's edges nor the span of the
+// sprites change; only where a sprite may show does each position go through the priorities.
 void draw(Machine *m, uint32_t end) {
     Denise &d = m->denise;
     const Window w = display_window(d);
@@ -355,13 +396,26 @@ void draw(Machine *m, uint32_t end) {
     const int pf2p = d.bplcon2 >> 3 & 7;
     int32_t sprite_lo = 0, sprite_hi = 0;
     if (sprites_inside) sprite_span(d, r, &sprite_lo, &sprite_hi);
+    const int32_t edges[4] = {w.hstart, w.hstop, sprite_lo, sprite_hi};
 
-    for (uint32_t x = d.render_pos; x < end; x++) {
-        uint32_t *out = d.line_pixels[x];
-        const int32_t xi = int32_t(x);
-        const bool inside = rows_inside && xi >= w.hstart && xi < w.hstop;
-        int s[2] = {0, 0}, g[2] = {0, 0};
-        if (xi >= sprite_lo && xi < sprite_hi && (inside || sprites_border)) {
+    for (uint32_t from = d.render_pos; from < end;) {
+        const int32_t first = int32_t(from);
+        uint32_t to = end;
+        for (int32_t edge : edges)
+            if (edge > first && uint32_t(edge) < to) to = uint32_t(edge);
+        const bool inside = rows_inside && first >= w.hstart && first < w.hstop;
+        if (!(first >= sprite_lo && first < sprite_hi && (inside || sprites_border))) {
+            if (inside)
+                draw_playfield(d, pf, colours, from, to);
+            else
+                fill(d, from, to, border);
+            from = to;
+            continue;
+        }
+        for (uint32_t x = from; x < to; x++) {
+            uint32_t *out = d.line_pixels[x];
+            const int32_t xi = int32_t(x);
+            int s[2], g[2] = {0, 0};
             s[0] = denise_sprite(m, xi, 0, r, hide, &g[0]);
             if (r) { // in low sprite resolution the second half repeats the first
                 s[1] = denise_sprite(m, xi, 1, r, hide, &g[1]);
@@ -369,16 +423,17 @@ void draw(Machine *m, uint32_t end) {
                 s[1] = s[0];
                 g[1] = g[0];
             }
+            if (!inside) {
+                out[0] = s[0] ? d.palette[s[0]] : border;
+                out[1] = s[1] ? d.palette[s[1]] : border;
+                continue;
+            }
+            const int pf0 = playfield_index(d, pf, xi, 0);
+            const int pf1 = pf.hires ? playfield_index(d, pf, xi, 1) : pf0;
+            out[0] = s[0] && (pf0 == 0 || g[0] < pf2p) ? d.palette[s[0]] : playfield_colour(d, colours, pf0);
+            out[1] = s[1] && (pf1 == 0 || g[1] < pf2p) ? d.palette[s[1]] : playfield_colour(d, colours, pf1);
         }
-        if (!inside) {
-            out[0] = s[0] ? d.palette[s[0]] : border;
-            out[1] = s[1] ? d.palette[s[1]] : border;
-            continue;
-        }
-        const int pf0 = playfield_index(d, pf, xi, 0);
-        const int pf1 = pf.hires ? playfield_index(d, pf, xi, 1) : pf0;
-        out[0] = s[0] && (pf0 == 0 || g[0] < pf2p) ? d.palette[s[0]] : playfield_colour(d, colours, pf0);
-        out[1] = s[1] && (pf1 == 0 || g[1] < pf2p) ? d.palette[s[1]] : playfield_colour(d, colours, pf1);
+        from = to;
     }
     d.render_pos = end;
 }
@@ -477,6 +532,15 @@ int denise_copper_blocked(const Machine *m, int32_t hpos) {
     const int32_t offset = hpos - start;
     if (hires(d)) return (offset % 4 == 0 && planes >= 4) || (offset % 4 == 2 && planes >= 3);
     return (offset % 8 == 2 && planes >= 6) || (offset % 8 == 6 && planes >= 5);
+}
+
+int32_t denise_next_fetch(const Machine *m) {
+    const Denise &d = m->denise;
+    // With bitplane DMA off the fetch reads nothing; it may still log the modes it cannot draw.
+    if (d.fetch_state != 0 ||
+        (!dma_on(m, DMA_BITPLANES) && !(d.bplcon0 & (BPLCON0_HAM | BPLCON0_DPF | BPLCON0_SHRES))))
+        return -1;
+    return fetch_start(d);
 }
 
 uint32_t denise_capture(const Machine *m, int32_t x, int32_t y) {

@@ -59,6 +59,9 @@ void denise_begin_line(Machine *m, uint32_t line);
 // 2 * hpos (drawn at the latest before the next register write or at the line's end).
 void denise_render_to(Machine *m, uint32_t hpos);
 void denise_end_line(Machine *m);
+// The colour clock at which this line's bitplane fetch reads chip RAM (or logs); -1 when it will
+// not, or has already happened.
+int32_t denise_next_fetch(const Machine *m);
 
 // ---- Registers (0x08E-0x094, 0x0E0-0x1BE, 0x1E4, 0x1FC), after denise_render_to
 void denise_write(Machine *m, uint32_t offset, uint16_t value);

@@ -1,7 +1,7 @@
 // interp.cpp - binds the 68EC020 interpreter to the machine record: registers move between the
 // record's cpu block and the interpreter around every slice, instructions are stepped one at a
-// time, CPU cycles become ticks, and a slice stops at the HLE window, hooks, interrupts, fatal
-// errors and the end of its time.
+// time with the chipset caught up at its events, CPU cycles become ticks, and a slice stops at the
+// HLE window, hooks, interrupts, fatal errors and the end of its time.
 #include "amiga.h"
 #include "m68k.h"
 
@@ -64,23 +64,45 @@ void interp_init(Machine *m) {
 int interp_run(Machine *m, int count, uint64_t until) {
     Cpu &c = m->cpu;
     load_registers(c);
+    const bool hooks = m->hooks_armed;
+    uint64_t cycles = m->cycles, insns = m->insns;
+    uint32_t carry = m->cycle_carry;
+    int ipl = 0;
+    // The end of the slice, a fatal error, the catch-up and the interrupt level are looked at only
+    // from next_event on: the chipset's next event or the slice's end. A register access (which
+    // catches up by itself) and a fatal error set it to 0, and so does every catch-up in the
+    // reference mode; the level changes only with a catch-up or a register access. Outside its own
+    // catch-ups the slice only executes instructions: every access made is an instruction's.
+    m->next_event = 0;
+    m->in_execute = 1;
     for (int i = 0; i < count; i++) {
-        if (m->cycles >= until || m->fatal) break;
-        if (in_hle_window(m68k_get_reg(M68K_REG_PC))) break;
-        if (i > 0 && m->hooks_armed && interp_hooked(m, m68k_get_reg(M68K_REG_PC))) break;
-        sched_catch_up(m, m->cycles);
-        int ipl = custom_ipl(m);
-        int mask = (m68k_get_reg(M68K_REG_SR) >> 8) & 7;
-        if (ipl > mask && c.ipl_seen > mask) break; // pending since the last boundary: taken now
+        if (cycles >= m->next_event) {
+            if (cycles >= until || m->fatal) break;
+            m->in_execute = 0;
+            sched_catch_up(m, cycles);
+            m->in_execute = 1;
+            ipl = custom_ipl(m);
+            uint64_t next = sched_next_event(m);
+            m->next_event = m->catch_up_every_insn || m->fatal ? 0 : next < until ? next : until;
+        }
+        uint32_t pc = m68k_get_reg(M68K_REG_PC);
+        if (in_hle_window(pc)) break;
+        if (hooks && i > 0 && interp_hooked(m, pc)) break;
+        if (ipl) {
+            int mask = (m68k_get_reg(M68K_REG_SR) >> 8) & 7;
+            if (ipl > mask && c.ipl_seen > mask) break; // pending since the last boundary: taken now
+        }
         c.ipl_seen = uint8_t(ipl);
-        m->in_execute = 1;
-        uint32_t t = uint32_t(m68k_execute(1)) + m->cycle_carry;
-        m->insns++;
-        m->in_execute = 0;
-        m->cycle_carry = t & 1;
-        m->cycles += t >> 1;
+        uint32_t t = uint32_t(m68k_execute(1)) + carry;
+        insns++;
+        carry = t & 1;
+        cycles += t >> 1;
+        m->cycles = cycles;
         if (m68k_get_stopped()) break;
     }
+    m->in_execute = 0;
+    m->insns = insns;
+    m->cycle_carry = uint8_t(carry);
     store_registers(c);
     return c.stopped;
 }

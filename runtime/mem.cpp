@@ -46,6 +46,18 @@ void io_write16(Machine *m, uint32_t a, uint32_t v) {
     mem_io_write8(m, (a + 1) & 0xFFFFFF, v);
 }
 
+// Any word but an even one in chip RAM. Kept out of line, so that the chip RAM path of
+// mem_read16 (every instruction fetch) is small enough to inline into the interpreter.
+[[gnu::noinline]] uint16_t read16_elsewhere(Machine *m, uint32_t a) {
+    if (!(a & 1)) {
+        long o = ram_offset(a); // an even word never straddles a RAM end
+        if (o >= 0) return uint16_t(ram(m)[o] << 8 | ram(m)[o + 1]);
+        return io_read16(m, a);
+    }
+    log_odd(m, a);
+    return uint16_t(mem_read8(m, a) << 8 | mem_read8(m, a + 1));
+}
+
 } // namespace
 
 uint8_t mem_io_read8(Machine *m, uint32_t a) {
@@ -101,13 +113,8 @@ void mem_write8(Machine *m, uint32_t address, uint32_t value) {
 
 uint16_t mem_read16(Machine *m, uint32_t address) {
     uint32_t a = address & 0xFFFFFF;
-    if (!(a & 1)) {
-        long o = ram_offset(a); // an even word never straddles a RAM end
-        if (o >= 0) return uint16_t(ram(m)[o] << 8 | ram(m)[o + 1]);
-        return io_read16(m, a);
-    }
-    log_odd(m, a);
-    return uint16_t(mem_read8(m, a) << 8 | mem_read8(m, a + 1));
+    if (!(a & 0xE00001)) return uint16_t(m->chip[a] << 8 | m->chip[a + 1]);
+    return read16_elsewhere(m, a);
 }
 
 void mem_write16(Machine *m, uint32_t address, uint32_t value) {

@@ -139,6 +139,17 @@ void paula_audio_run(Machine *m, uint32_t n) {
     }
 }
 
+uint32_t paula_next_fetch(const Machine *m) {
+    uint32_t next = 0;
+    for (const PaulaChannel &ch : m->paula.aud) {
+        if (!ch.on) continue;
+        // The low byte's period ends with the fetch of the next word.
+        uint32_t clocks = ch.phase ? ch.countdown : ch.countdown + effective_period(ch);
+        if (!next || clocks < next) next = clocks;
+    }
+    return next;
+}
+
 void paula_dmacon_changed(Machine *m, uint16_t old_dmacon) {
     uint16_t dmacon = m->paula.dmacon;
     auto running = [](uint16_t value, int c) { return (value & DMACON_DMAEN) && (value >> c & 1); };

@@ -49,6 +49,9 @@ struct Paula {
 
 // Steps the channels by `colour_clocks` and writes the output frames due in that time.
 void paula_audio_run(Machine *m, uint32_t colour_clocks);
+// The colour clocks until the next audio DMA fetch (which may end a block and interrupt), counting
+// the clock of the fetch; 0 when no channel plays.
+uint32_t paula_next_fetch(const Machine *m);
 // After a DMACON write: starts and stops channels by the change from `old_dmacon`.
 void paula_dmacon_changed(Machine *m, uint16_t old_dmacon);
 // AUDxLCH (0), AUDxLCL (2), AUDxLEN (4), AUDxPER (6), AUDxVOL (8), AUDxDAT (10) of a channel.

@@ -41,6 +41,8 @@ int amiga_run_frame(Machine *m) {
     Cpu &c = m->cpu;
     while (m->frame_count < next_frame && !m->fatal) {
         uint64_t line_end = (now / SCHED_LINE_TICKS + 1) * SCHED_LINE_TICKS;
+        // The system libraries and hooks below read and change the chips' state directly: they
+        // always find the chipset caught up.
         sched_catch_up(m, now);
         int ipl = custom_ipl(m);
         int mask = (c.sr >> 8) & 7;

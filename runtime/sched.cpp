@@ -1,5 +1,6 @@
-// sched.cpp - the beam scheduler: one clock in ticks along a 313-line PAL raster, and the
-// catch-up that runs the chipset segment by segment up to the CPU's time.
+// sched.cpp - the beam scheduler: one clock in ticks along a 313-line PAL raster, the catch-up that
+// runs the chipset segment by segment up to the CPU's time, and the chipset's next event, before
+// which the CPU need not catch it up.
 #include "amiga.h"
 #include "m68k.h"
 
@@ -9,6 +10,7 @@ uint64_t amiga_now(const Machine *m) {
 }
 
 void sched_catch_up(Machine *m, uint64_t until) {
+    m->next_event = 0; // the caller runs the chipset or is about to change it
     while (m->done < until && !m->fatal) {
         uint64_t line_start = m->done - m->done % SCHED_LINE_TICKS;
         uint64_t line_end = line_start + SCHED_LINE_TICKS;
@@ -27,13 +29,15 @@ void sched_catch_up(Machine *m, uint64_t until) {
             }
             denise_begin_line(m, line);
         }
-        copper_run(m, line, hpos);
-        denise_render_to(m, hpos);
+        // Audio runs before the copper: a copper write to Paula takes effect at the end of the
+        // segment holding it, so a stretch gives the same sound however it is cut into segments.
         uint32_t ticks = uint32_t(end - m->done);
-        cia_run(m, ticks);
         uint32_t audio = m->paula.audio_tick_carry + ticks;
         paula_audio_run(m, audio / 2);
         m->paula.audio_tick_carry = audio & 1;
+        copper_run(m, line, hpos);
+        denise_render_to(m, hpos);
+        cia_run(m, ticks);
         m->done = end;
         if (end == line_end) {
             denise_end_line(m);
@@ -41,4 +45,26 @@ void sched_catch_up(Machine *m, uint64_t until) {
             disk_line(m);
         }
     }
+}
+
+// Between events the chipset only counts and draws: its timers, audio sums and lazy drawing come
+// out the same whether a stretch is run at once or in pieces. Everything that meets the CPU (DMA
+// reading or writing chip RAM, an interrupt request, a log line) happens at an event, and so at
+// the first instruction boundary at or after it, as with a catch-up before every instruction.
+uint64_t sched_next_event(const Machine *m) {
+    const uint64_t done = m->done;
+    const uint64_t line_start = done - done % SCHED_LINE_TICKS;
+    if (done == line_start) return done + 1; // the line begins with the first tick past its start
+    uint64_t next = line_start + SCHED_LINE_TICKS;
+    auto sooner = [&next](uint64_t t) { next = t < next ? t : next; };
+    const uint32_t line = uint32_t(line_start / SCHED_LINE_TICKS % SCHED_FRAME_LINES);
+    // A catch-up to T runs the colour clocks before (T - line_start) / 2.
+    int32_t slot = copper_next_slot(m, line);
+    if (slot >= 0) sooner(line_start + 2 * uint64_t(slot) + 2);
+    int32_t fetch = denise_next_fetch(m);
+    if (fetch >= 0) sooner(line_start + 2 * uint64_t(fetch));
+    if (uint32_t clocks = paula_next_fetch(m)) sooner(done + 2 * uint64_t(clocks) - m->paula.audio_tick_carry);
+    if (uint32_t e_ticks = cia_next_underflow(m))
+        sooner(done + 10 * uint64_t(e_ticks) - m->cia_a.eclock_rest); // E ticks are 10 ticks
+    return next;
 }

@@ -1,0 +1,144 @@
+// machine_bench.cpp - the whole machine's speed, headless: frames per second of the A1200 running
+// guests of its own, as multiples of real time (49.92 frames/s), with the instructions the machine
+// executes per second beside the bare interpreter's on the same register loop.
+//
+//   machine_bench [--repeat N] [--guest G]     best of N timings (default 3) of each guest, or
+//                                              of guest G (1-3) alone
+//
+// Guests (flat images loaded at 0x1000, see their sources): a register loop with DMA and
+// interrupts off; a game screen (five planes, a copper gradient, eight sprites, a blit per frame,
+// four audio channels) under the same register loop; and the same screen with the CPU parked in
+// STOP between vertical blanks. The bare figure steps the interpreter one instruction per call on
+// the register loop, through the machine's own memory map but without the frame loop. Times are
+// the process's CPU time, which other work on the host disturbs less than the wall clock.
+#include "amiga.h"
+#include "flat_image.h"
+#include "m68k.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+Machine machine;
+
+constexpr double REAL_FRAMES_PER_SECOND = 7093790.0 / SCHED_FRAME_TICKS;
+constexpr int WARM_UP_FRAMES = 25; // the guests set their screens up in the first few
+constexpr double MIN_SECONDS = 0.5;
+constexpr uint64_t BARE_INSTRUCTIONS = 30000000;
+
+struct Guest {
+    const char *name;
+    const char *image;
+};
+
+const Guest machine_guests[] = {
+    {"register loop, no display", MACHINE_BENCH_DIR "/machine_regloop"},
+    {"screen, copper, sprites, blit, audio", MACHINE_BENCH_DIR "/machine_display"},
+    {"CPU parked in STOP, screen on", MACHINE_BENCH_DIR "/machine_parked"},
+};
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A fresh machine with the guest at 0x1000, entered in supervisor mode with interrupts masked.
+Machine *start(const std::vector<uint8_t> &image, uint32_t entry) {
+    Machine *m = amiga_init(&machine);
+    std::memcpy(mem_ram(m, 0x1000), image.data(), image.size());
+    interp_init(m);
+    m->cpu.pc = entry;
+    m->cpu.sr = 0x2700;
+    m->cpu.a[7] = 0x80000;
+    m->cpu.sp_other = 0x70000;
+    return m;
+}
+
+struct Timing {
+    double frames_per_second, mips;
+};
+
+Timing time_frames(const std::vector<uint8_t> &image, uint32_t entry) {
+    Machine *m = start(image, entry);
+    for (int i = 0; i < WARM_UP_FRAMES; i++) amiga_run_frame(m);
+    uint64_t insns = m->insns;
+    int frames = 0;
+    double t0 = cpu_seconds(), elapsed = 0;
+    while (elapsed < MIN_SECONDS && !m->fatal) {
+        for (int i = 0; i < 50; i++, frames++) amiga_run_frame(m);
+        elapsed = cpu_seconds() - t0;
+    }
+    return {frames / elapsed, double(m->insns - insns) / elapsed / 1e6};
+}
+
+// The bare interpreter: one m68k_execute(1) per instruction, nothing else.
+double time_bare(const std::vector<uint8_t> &image, uint32_t entry) {
+    start(image, entry);
+    m68k_set_reg(M68K_REG_SR, 0x2700);
+    m68k_set_reg(M68K_REG_ISP, 0x80000);
+    m68k_set_reg(M68K_REG_PC, entry);
+    double t0 = cpu_seconds();
+    for (uint64_t i = 0; i < BARE_INSTRUCTIONS; i++) m68k_execute(1);
+    return double(BARE_INSTRUCTIONS) / (cpu_seconds() - t0) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int repeat = 3, only = 0;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+            repeat = std::atoi(argv[++i]) > 0 ? std::atoi(argv[i]) : 1;
+        } else if (!std::strcmp(argv[i], "--guest") && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 &&
+                   std::atoi(argv[i + 1]) <= 3) {
+            only = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: machine_bench [--repeat N] [--guest G]\n");
+            return 2;
+        }
+    }
+    std::printf("%-38s %10s %8s %13s %10s\n", "machine, headless", "frames/s", "x real", "machine MIPS",
+                "bare MIPS");
+    for (const Guest &g : machine_guests) {
+        if (only && &g != &machine_guests[only - 1]) continue;
+        std::vector<uint8_t> image;
+        uint32_t entry = 0;
+        if (!flat_image_load(std::string(g.image) + ".bin", std::string(g.image) + ".elf", image, entry)) {
+            std::printf("%-38s skipped: %s.bin is missing\n", g.name, g.image);
+            continue;
+        }
+        Timing best{0, 0};
+        double bare = 0;
+        bool register_loop = &g == &machine_guests[0];
+        for (int r = 0; r < repeat; r++) {
+            Timing t = time_frames(image, entry);
+            if (machine.fatal) {
+                std::printf("%-38s stopped: %s\n", g.name, machine.fatal_text);
+                return 1;
+            }
+            if (t.frames_per_second > best.frames_per_second) best = t;
+            if (register_loop) {
+                double b = time_bare(image, entry);
+                bare = b > bare ? b : bare;
+            }
+        }
+        std::printf("%-38s %10.1f %8.1f %13.1f", g.name, best.frames_per_second,
+                    best.frames_per_second / REAL_FRAMES_PER_SECOND, best.mips);
+        if (register_loop)
+            std::printf(" %10.1f  (machine at %.0f%% of bare)", bare, 100 * best.mips / bare);
+        std::printf("\n");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("(peak RSS of this harness: %.1f MB; real time is %.2f frames/s)\n", usage.ru_maxrss / 1024.0,
+                REAL_FRAMES_PER_SECOND);
+    return 0;
+}
