@@ -1,8 +1,8 @@
 # The two everyday commands: `make run` and `make test`. Both set up what is missing first.
 BUILD      ?= build
 TEST_BUILD ?= build-test
-# Until the window exists, `make run` shows what the program takes.
-ARGS       ?= --help
+# Arguments for `make run`: disk images, options (`make run ARGS=--help` lists them).
+ARGS       ?=
 JOBS       ?= $(shell nproc)
 
 .PHONY: run test setup build build-test bench clean

@@ -1,6 +1,6 @@
 // main.cpp - the program's entry: command line, help and usage texts, the preference folder and
 // default paths, the machine record, the disks offered and the boot, the headless road, and the
-// end-of-run report.
+// end-of-run report. The windowed road is window.cpp.
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
 
@@ -12,30 +12,21 @@
 
 #include "amiga.h"
 #include "disks.h"
+#include "entry.h"
 #include "game.h"
 #include "image.h"
 #include "png.h"
 #include "script.h"
 
-namespace {
+Machine machine;
+char sdl_pref[1024];
+int sdl_booted;
 
-struct RunOptions {
-    int headless;
-    int frames;
-    const char *script;
-    const char *shot_dir;
-    const char *state;
-    const char *dump;
-    int no_sprites;
-    int no_crt;
-    int scale;
-};
+namespace {
 
 constexpr int SDL_MAX_IMAGES = 16;
 constexpr int SDL_MAX_SCALE = 32;
 
-Machine machine;
-char sdl_pref[1024];
 char sdl_script_text[65536];
 Script sdl_script;
 // What a script's screenshots show: the captured picture.
@@ -51,6 +42,262 @@ uint8_t sdl_state_buf[SDL_STATE_MAX];
 
 const char *const libs[HLE_LIBS_COUNTED] = {"exec", "graphics", "trackdisk", "input",
                                             "intuition", "dos", "layers", "audio"};
+
+void sdl_report_fatal() {
+    const Cpu &c = machine.cpu;
+    std::fprintf(stderr, "fatal: %s\n", machine.fatal_text);
+    std::fprintf(stderr, "  PC %06X SR %04X  frame %u\n", c.pc & 0xFFFFFF, cpu_full_sr(c), machine.frame_count);
+    std::fprintf(stderr, "  D %08X %08X %08X %08X %08X %08X %08X %08X\n", c.d[0], c.d[1], c.d[2], c.d[3],
+                 c.d[4], c.d[5], c.d[6], c.d[7]);
+    std::fprintf(stderr, "  A %08X %08X %08X %08X %08X %08X %08X %08X\n", c.a[0], c.a[1], c.a[2], c.a[3],
+                 c.a[4], c.a[5], c.a[6], c.a[7]);
+    sdl_fatal_shown = 1;
+}
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: %s [-h | --help] [--headless] [--frames N] [--script FILE] [--shot-dir DIR]\n"
+                 "          [--state PATH] [--pref DIR] [--dump FILE] [--no-sprites] [--no-crt] [--scale N]\n"
+                 "          [--record FILE]\n"
+                 "          <image>...\n"
+                 "Run '%s --help' for what each argument does.\n",
+                 game_def.id, game_def.id);
+}
+
+const char *scancode_name(uint16_t scancode) {
+    return SDL_GetScancodeName(scancode ? SDL_Scancode(scancode) : SDL_SCANCODE_F1);
+}
+
+void help() {
+    const GameDef &g = game_def;
+    std::printf("%s, Orvandexis\n\nusage: %s [options] [image...]\n\nImages\n"
+                "  Up to 16 disk images (.adf, .adz, .gz or .zip), in any order. Each is\n"
+                "  identified by its CRC-32 and fills the disk it matches. This game reads:\n   ",
+                g.title, g.id);
+    const char *separator = "";
+    for (uint32_t i = 0; i < g.disk_count; i++) {
+        if (g.disks[i].writable) continue;
+        std::printf("%s %s", separator, g.disks[i].label);
+        separator = ",";
+    }
+    std::printf("\n");
+    for (uint32_t i = 0; i < g.disk_count; i++)
+        if (g.disks[i].writable)
+            std::printf("  %s is not given: it is kept in <pref>%s.adf.\n", g.disks[i].label, g.disks[i].id);
+    const char *menu_key = scancode_name(g.menu_key);
+    std::printf(
+        "  In a window, images can also be dropped on it or opened from the menu\n"
+        "  (%s), and the paths are remembered in <pref>settings.ini.\n\nOptions\n"
+        "  -h, --help       show this help and exit\n"
+        "  --headless       no window, audio or pacing: run as fast as the host\n"
+        "                   allows. Every image must be given and usable;\n"
+        "                   settings.ini is neither read nor written and every hack\n"
+        "                   is off unless the script turns it on\n"
+        "  --frames N       headless: stop with exit 0 at frame N (0: no limit)\n"
+        "  --script FILE    drive the game with an input script of at most 65535\n"
+        "                   bytes (docs/runtime.md, \"Input scripts\"); in a window\n"
+        "                   the script alone moves the pointer and hacks stay off\n"
+        "  --shot-dir DIR   where screenshots go (F12, a script's 'shot');\n"
+        "                   default <pref>shots\n"
+        "  --state PATH     the save-state file (quick save / load, a script's 'state');\n"
+        "                   default <pref>state.sav\n"
+        "  --pref DIR       the folder for settings, writable disks, shots and\n"
+        "                   states, created if missing; default the per-user folder\n"
+        "                   SDL picks for Orvandexis/%s\n"
+        "  --dump FILE      write chip RAM (512 KB, or 1 MB) to FILE at exit\n"
+        "  --no-sprites     start with sprites hidden (a script's 'sprites on' shows\n"
+        "                   them again)\n"
+        "  --no-crt         window: draw the plain picture whatever the 'crt' setting\n"
+        "                   says, until it is changed in the menu\n"
+        "  --scale N        window: open at N times the game's view, N from 1 to %d,\n"
+        "                   and draw at that whole multiple, or the largest that fits;\n"
+        "                   overrides the 'scale' setting until it is changed in the menu\n"
+        "  --record FILE    window: write the play (keys, mouse, joystick, disks, states,\n"
+        "                   screenshots) to FILE as an input script, which\n"
+        "                   --headless --script replays to the same frames\n"
+        "\nKeys in the window\n  %-16s menu (disks, settings and hacks); pauses the game\n",
+        menu_key, g.id, SDL_MAX_SCALE, menu_key);
+    if (!g.no_state_keys) std::printf("  F5 / F9          save / load the state file\n");
+    std::printf("  F12              screenshot into the shot directory\n  Alt+Enter        fullscreen on or off\n");
+    if (g.joysticks >= 1)
+        std::printf("  bound keys       the joystick in port 2, bound on the menu's Controls page;\n"
+                    "                   by default the arrows, Ctrl (fire) and Space (button 2)\n"
+                    "  a controller     also the joystick in port 2: left stick or D-pad, and the\n"
+                    "                   bound buttons, by default A, X or Y fire and B is button 2\n"
+                    "                   (any button fires on a plain joystick)\n");
+    if (g.joysticks >= 2)
+        std::printf("  2nd controller   the joystick in port 1, for player 2, in place of the mouse\n");
+    for (uint32_t i = 0; i < g.command_count; i++) {
+        const GameCommand &c = g.commands[i];
+        char keys[64];
+        std::snprintf(keys, sizeof keys, "%s%s%s", c.key1 ? scancode_name(c.key1) : "",
+                      c.key1 && c.key2 ? ", " : "", c.key2 ? scancode_name(c.key2) : "");
+        std::printf("  %-16s %s, bound on the menu's Controls page\n", keys, c.label);
+    }
+    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error, 2 usage, image or script error,\n"
+                "  3 script timeout\n");
+}
+
+// A whole decimal number from 1 to 32, the entire text consumed.
+bool parse_scale(const char *text, int *scale) {
+    char *end;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 1 || value > SDL_MAX_SCALE) return false;
+    *scale = int(value);
+    return true;
+}
+
+// Returns -1 to go on, else the exit code.
+int parse_command_line(int argc, char **argv, RunOptions *o, const char **images, int *image_count,
+                       const char **pref) {
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
+            help();
+            return 0;
+        }
+        if (std::strncmp(arg, "--", 2) != 0) {
+            if (*image_count == SDL_MAX_IMAGES) {
+                usage();
+                return 2;
+            }
+            images[(*image_count)++] = arg;
+            continue;
+        }
+        if (!std::strcmp(arg, "--headless")) {
+            o->headless = 1;
+            continue;
+        }
+        if (!std::strcmp(arg, "--no-sprites")) {
+            o->no_sprites = 1;
+            continue;
+        }
+        if (!std::strcmp(arg, "--no-crt")) {
+            o->no_crt = 1;
+            continue;
+        }
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        const char **target = !std::strcmp(arg, "--script")     ? &o->script
+                              : !std::strcmp(arg, "--shot-dir") ? &o->shot_dir
+                              : !std::strcmp(arg, "--dump")     ? &o->dump
+                              : !std::strcmp(arg, "--state")    ? &o->state
+                              : !std::strcmp(arg, "--pref")     ? pref
+                              : !std::strcmp(arg, "--record")   ? &o->record
+                                                                : nullptr;
+        bool known = target || !std::strcmp(arg, "--scale") || !std::strcmp(arg, "--frames");
+        if (!known || !value) {
+            usage();
+            return 2;
+        }
+        i++;
+        if (target) {
+            *target = value;
+        } else if (!std::strcmp(arg, "--frames")) {
+            o->frames = std::atoi(value);
+        } else if (!parse_scale(value, &o->scale)) {
+            usage();
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// The preference folder, always ending in a separator; -1 when SDL cannot name one.
+int settle_pref(const char *given) {
+    if (given) {
+        std::snprintf(sdl_pref, sizeof sdl_pref, "%s", given);
+    } else {
+        char *path = SDL_GetPrefPath("Orvandexis", game_def.id);
+        if (!path) {
+            std::fprintf(stderr, "no preference directory: %s\n", SDL_GetError());
+            return -1;
+        }
+        std::snprintf(sdl_pref, sizeof sdl_pref, "%s", path);
+        SDL_free(path);
+    }
+    size_t n = std::strlen(sdl_pref);
+    if (n > 0 && sdl_pref[n - 1] != '/' && sdl_pref[n - 1] != '\\' && n < sizeof sdl_pref - 1) {
+        sdl_pref[n] = '/';
+        sdl_pref[n + 1] = 0;
+    }
+    if (n > 0) SDL_CreateDirectory(sdl_pref); // a failure shows later, where the folder is used
+    return 0;
+}
+
+int read_script(const char *path) {
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return -1;
+    }
+    size_t n = std::fread(sdl_script_text, 1, sizeof sdl_script_text - 1, f);
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return -1;
+    }
+    sdl_script_text[n] = 0;
+    return 0;
+}
+
+int finish(const RunOptions &o, int result) {
+    if (machine.fatal && !sdl_fatal_shown) sdl_report_fatal();
+    std::printf("frames %u, instructions %llu, cycles %llu, reads %d, loads %d\n", machine.frame_count,
+                (unsigned long long)machine.insns, (unsigned long long)machine.cycles, int(machine.load_reads),
+                int(machine.load_count));
+    for (int lib = 0; lib < HLE_LIBS_COUNTED; lib++)
+        for (int slot = 0; slot < HLE_LVO_SLOTS; slot++)
+            if (machine.hle.lvo_calls[lib][slot])
+                std::printf("  %s -%d: %u calls\n", libs[lib], slot * 6, machine.hle.lvo_calls[lib][slot]);
+    std::fflush(stdout);
+    if (o.dump) {
+        FILE *f = std::fopen(o.dump, "wb");
+        bool ok = f && std::fwrite(machine.chip, 1, AMIGA_CHIP_SIZE, f) == AMIGA_CHIP_SIZE;
+        if (f && std::fclose(f) != 0) ok = false;
+        if (!ok) std::fprintf(stderr, "cannot write %s\n", o.dump);
+    }
+    sdl_disks_quit();
+    return result;
+}
+
+// The headless road, to its exit code; a failed boot ends it at once, without the end report.
+int run_headless(const RunOptions &o, const char *const *images, int image_count) {
+    for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], SDL_OFFER_GIVEN, sdl_report_headless);
+    if (sdl_report_errors) return finish(o, 2);
+    if (!sdl_disks_ready()) {
+        char missing[256];
+        sdl_disks_missing(missing, sizeof missing);
+        std::fprintf(stderr, "%s is missing: %s\n", game_def.title, missing);
+        return finish(o, 2);
+    }
+    if (sdl_boot(sdl_log) < 0) return 1;
+    int result = 0;
+    for (;;) {
+        if (o.script) {
+            int step = sdl_script_step(o);
+            if (step >= 0) {
+                result = step;
+                break;
+            }
+        }
+        if (o.frames && int64_t(machine.frame_count) >= o.frames) break;
+        machine.system_cursor = game_system_cursor(&machine);
+        uint32_t access = machine.disk_access;
+        if (amiga_run_frame(&machine)) {
+            result = 1;
+            break;
+        }
+        sdl_flush_disks(&machine);
+        if (machine.disk_access != access)
+            std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.disk_access - access);
+    }
+    sdl_flush_disks(&machine);
+    return finish(o, result);
+}
+
+} // namespace
 
 void sdl_log(const char *text) {
     std::fprintf(stdout, "%s\n", text);
@@ -141,200 +388,6 @@ int sdl_script_step(const RunOptions &o) {
     }
 }
 
-void sdl_report_fatal() {
-    const Cpu &c = machine.cpu;
-    std::fprintf(stderr, "fatal: %s\n", machine.fatal_text);
-    std::fprintf(stderr, "  PC %06X SR %04X  frame %u\n", c.pc & 0xFFFFFF, cpu_full_sr(c), machine.frame_count);
-    std::fprintf(stderr, "  D %08X %08X %08X %08X %08X %08X %08X %08X\n", c.d[0], c.d[1], c.d[2], c.d[3],
-                 c.d[4], c.d[5], c.d[6], c.d[7]);
-    std::fprintf(stderr, "  A %08X %08X %08X %08X %08X %08X %08X %08X\n", c.a[0], c.a[1], c.a[2], c.a[3],
-                 c.a[4], c.a[5], c.a[6], c.a[7]);
-    sdl_fatal_shown = 1;
-}
-
-void usage() {
-    std::fprintf(stderr,
-                 "usage: %s [-h | --help] [--headless] [--frames N] [--script FILE] [--shot-dir DIR]\n"
-                 "          [--state PATH] [--pref DIR] [--dump FILE] [--no-sprites] [--no-crt] [--scale N]\n"
-                 "          <image>...\n"
-                 "Run '%s --help' for what each argument does.\n",
-                 game_def.id, game_def.id);
-}
-
-const char *scancode_name(uint16_t scancode) {
-    return SDL_GetScancodeName(scancode ? SDL_Scancode(scancode) : SDL_SCANCODE_F1);
-}
-
-void help() {
-    const GameDef &g = game_def;
-    std::printf("%s, Orvandexis\n\nusage: %s [options] [image...]\n\nImages\n"
-                "  Up to 16 disk images (.adf, .adz, .gz or .zip), in any order. Each is\n"
-                "  identified by its CRC-32 and fills the disk it matches. This game reads:\n   ",
-                g.title, g.id);
-    const char *separator = "";
-    for (uint32_t i = 0; i < g.disk_count; i++) {
-        if (g.disks[i].writable) continue;
-        std::printf("%s %s", separator, g.disks[i].label);
-        separator = ",";
-    }
-    std::printf("\n");
-    for (uint32_t i = 0; i < g.disk_count; i++)
-        if (g.disks[i].writable)
-            std::printf("  %s is not given: it is kept in <pref>%s.adf.\n", g.disks[i].label, g.disks[i].id);
-    const char *menu_key = scancode_name(g.menu_key);
-    std::printf(
-        "  In a window, images can also be dropped on it or opened from the menu\n"
-        "  (%s), and the paths are remembered in <pref>settings.ini.\n\nOptions\n"
-        "  -h, --help       show this help and exit\n"
-        "  --headless       no window, audio or pacing: run as fast as the host\n"
-        "                   allows. Every image must be given and usable;\n"
-        "                   settings.ini is neither read nor written and every hack\n"
-        "                   is off unless the script turns it on\n"
-        "  --frames N       headless: stop with exit 0 at frame N (0: no limit)\n"
-        "  --script FILE    drive the game with an input script of at most 65535\n"
-        "                   bytes (docs/runtime.md, \"Input scripts\"); in a window\n"
-        "                   the script alone moves the pointer and hacks stay off\n"
-        "  --shot-dir DIR   where screenshots go (F12, a script's 'shot');\n"
-        "                   default <pref>shots\n"
-        "  --state PATH     the save-state file (quick save / load, a script's 'state');\n"
-        "                   default <pref>state.sav\n"
-        "  --pref DIR       the folder for settings, writable disks, shots and\n"
-        "                   states, created if missing; default the per-user folder\n"
-        "                   SDL picks for Orvandexis/%s\n"
-        "  --dump FILE      write chip RAM (512 KB, or 1 MB) to FILE at exit\n"
-        "  --no-sprites     start with sprites hidden (a script's 'sprites on' shows\n"
-        "                   them again)\n"
-        "  --no-crt         window: draw the plain picture whatever the 'crt' setting\n"
-        "                   says, until it is changed in the menu\n"
-        "  --scale N        window: open at N times the game's view, N from 1 to %d,\n"
-        "                   and draw at that whole multiple, or the largest that fits;\n"
-        "                   overrides the 'scale' setting until it is changed in the menu\n"
-        "\nKeys in the window\n  %-16s menu (disks, settings and hacks); pauses the game\n",
-        menu_key, g.id, SDL_MAX_SCALE, menu_key);
-    if (!g.no_state_keys) std::printf("  F5 / F9          save / load the state file\n");
-    std::printf("  F12              screenshot into the shot directory\n  Alt+Enter        fullscreen on or off\n");
-    if (g.joysticks >= 1)
-        std::printf("  bound keys       the joystick in port 2, bound on the menu's Controls page;\n"
-                    "                   by default the arrows, Ctrl (fire) and Space (button 2)\n"
-                    "  a controller     also the joystick in port 2: left stick or D-pad, and the\n"
-                    "                   bound buttons, by default A, X or Y fire and B is button 2\n"
-                    "                   (any button fires on a plain joystick)\n");
-    if (g.joysticks >= 2)
-        std::printf("  2nd controller   the joystick in port 1, for player 2, in place of the mouse\n");
-    for (uint32_t i = 0; i < g.command_count; i++) {
-        const GameCommand &c = g.commands[i];
-        char keys[64];
-        std::snprintf(keys, sizeof keys, "%s%s%s", c.key1 ? scancode_name(c.key1) : "",
-                      c.key1 && c.key2 ? ", " : "", c.key2 ? scancode_name(c.key2) : "");
-        std::printf("  %-16s %s, bound on the menu's Controls page\n", keys, c.label);
-    }
-    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error, 2 usage, image or script error,\n"
-                "  3 script timeout\n");
-}
-
-// A whole decimal number from 1 to 32, the entire text consumed.
-bool parse_scale(const char *text, int *scale) {
-    char *end;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < 1 || value > SDL_MAX_SCALE) return false;
-    *scale = int(value);
-    return true;
-}
-
-// Returns -1 to go on, else the exit code.
-int parse_command_line(int argc, char **argv, RunOptions *o, const char **images, int *image_count,
-                       const char **pref) {
-    for (int i = 1; i < argc; i++) {
-        const char *arg = argv[i];
-        if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
-            help();
-            return 0;
-        }
-        if (std::strncmp(arg, "--", 2) != 0) {
-            if (*image_count == SDL_MAX_IMAGES) {
-                usage();
-                return 2;
-            }
-            images[(*image_count)++] = arg;
-            continue;
-        }
-        if (!std::strcmp(arg, "--headless")) {
-            o->headless = 1;
-            continue;
-        }
-        if (!std::strcmp(arg, "--no-sprites")) {
-            o->no_sprites = 1;
-            continue;
-        }
-        if (!std::strcmp(arg, "--no-crt")) {
-            o->no_crt = 1;
-            continue;
-        }
-        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        const char **target = !std::strcmp(arg, "--script")     ? &o->script
-                              : !std::strcmp(arg, "--shot-dir") ? &o->shot_dir
-                              : !std::strcmp(arg, "--dump")     ? &o->dump
-                              : !std::strcmp(arg, "--state")    ? &o->state
-                              : !std::strcmp(arg, "--pref")     ? pref
-                                                                : nullptr;
-        bool known = target || !std::strcmp(arg, "--scale") || !std::strcmp(arg, "--frames");
-        if (!known || !value) {
-            usage();
-            return 2;
-        }
-        i++;
-        if (target) {
-            *target = value;
-        } else if (!std::strcmp(arg, "--frames")) {
-            o->frames = std::atoi(value);
-        } else if (!parse_scale(value, &o->scale)) {
-            usage();
-            return 2;
-        }
-    }
-    return -1;
-}
-
-// The preference folder, always ending in a separator; -1 when SDL cannot name one.
-int settle_pref(const char *given) {
-    if (given) {
-        std::snprintf(sdl_pref, sizeof sdl_pref, "%s", given);
-    } else {
-        char *path = SDL_GetPrefPath("Orvandexis", game_def.id);
-        if (!path) {
-            std::fprintf(stderr, "no preference directory: %s\n", SDL_GetError());
-            return -1;
-        }
-        std::snprintf(sdl_pref, sizeof sdl_pref, "%s", path);
-        SDL_free(path);
-    }
-    size_t n = std::strlen(sdl_pref);
-    if (n > 0 && sdl_pref[n - 1] != '/' && sdl_pref[n - 1] != '\\' && n < sizeof sdl_pref - 1) {
-        sdl_pref[n] = '/';
-        sdl_pref[n + 1] = 0;
-    }
-    if (n > 0) SDL_CreateDirectory(sdl_pref); // a failure shows later, where the folder is used
-    return 0;
-}
-
-int read_script(const char *path) {
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        return -1;
-    }
-    size_t n = std::fread(sdl_script_text, 1, sizeof sdl_script_text - 1, f);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        return -1;
-    }
-    sdl_script_text[n] = 0;
-    return 0;
-}
-
 // Attaches the disks, fills the game's drives and boots, or resets a machine booted before.
 int sdl_boot(SdlLogSink log) {
     const int32_t *drives = sdl_disks_boot_drives();
@@ -344,63 +397,6 @@ int sdl_boot(SdlLogSink log) {
     if (!sdl_fatal_shown) sdl_report_fatal();
     return -1;
 }
-
-int finish(const RunOptions &o, int result) {
-    if (machine.fatal && !sdl_fatal_shown) sdl_report_fatal();
-    std::printf("frames %u, instructions %llu, cycles %llu, reads %d, loads %d\n", machine.frame_count,
-                (unsigned long long)machine.insns, (unsigned long long)machine.cycles, int(machine.load_reads),
-                int(machine.load_count));
-    for (int lib = 0; lib < HLE_LIBS_COUNTED; lib++)
-        for (int slot = 0; slot < HLE_LVO_SLOTS; slot++)
-            if (machine.hle.lvo_calls[lib][slot])
-                std::printf("  %s -%d: %u calls\n", libs[lib], slot * 6, machine.hle.lvo_calls[lib][slot]);
-    std::fflush(stdout);
-    if (o.dump) {
-        FILE *f = std::fopen(o.dump, "wb");
-        bool ok = f && std::fwrite(machine.chip, 1, AMIGA_CHIP_SIZE, f) == AMIGA_CHIP_SIZE;
-        if (f && std::fclose(f) != 0) ok = false;
-        if (!ok) std::fprintf(stderr, "cannot write %s\n", o.dump);
-    }
-    sdl_disks_quit();
-    return result;
-}
-
-// The headless road, to its exit code; a failed boot ends it at once, without the end report.
-int run_headless(const RunOptions &o, const char *const *images, int image_count) {
-    for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], SDL_OFFER_GIVEN, sdl_report_headless);
-    if (sdl_report_errors) return finish(o, 2);
-    if (!sdl_disks_ready()) {
-        char missing[256];
-        sdl_disks_missing(missing, sizeof missing);
-        std::fprintf(stderr, "%s is missing: %s\n", game_def.title, missing);
-        return finish(o, 2);
-    }
-    if (sdl_boot(sdl_log) < 0) return 1;
-    int result = 0;
-    for (;;) {
-        if (o.script) {
-            int step = sdl_script_step(o);
-            if (step >= 0) {
-                result = step;
-                break;
-            }
-        }
-        if (o.frames && int64_t(machine.frame_count) >= o.frames) break;
-        machine.system_cursor = game_system_cursor(&machine);
-        uint32_t access = machine.disk_access;
-        if (amiga_run_frame(&machine)) {
-            result = 1;
-            break;
-        }
-        sdl_flush_disks(&machine);
-        if (machine.disk_access != access)
-            std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.disk_access - access);
-    }
-    sdl_flush_disks(&machine);
-    return finish(o, result);
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     SDL_SetAppMetadata(game_def.title, nullptr, game_def.id);
@@ -424,6 +420,5 @@ int main(int argc, char **argv) {
     if (sdl_disks_init(sdl_pref) < 0) return 2;
 
     if (o.headless) return run_headless(o, images, image_count);
-    std::fprintf(stderr, "%s: the window is not available yet; use --headless\n", game_def.id);
-    return finish(o, 1);
+    return finish(o, sdl_run_window(o, images, image_count));
 }

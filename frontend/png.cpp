@@ -59,6 +59,24 @@ size_t store(size_t raw) {
     return size_t(z + 4 - sdl_png_z);
 }
 
+// The raw rows in sdl_png_raw as a PNG file of the given colour type (2 RGB, 6 RGBA).
+int write_file(const char *path, int width, int height, uint8_t colour_type, size_t raw) {
+    const size_t z = store(raw);
+
+    uint8_t header[13] = {};
+    put32(header, uint32_t(width));
+    put32(header + 4, uint32_t(height));
+    header[8] = 8; // bits per sample
+    header[9] = colour_type; // compression, filter and interlace methods 0
+
+    FILE *f = std::fopen(path, "wb");
+    if (!f) return -1;
+    bool ok = std::fwrite(sig, 1, sizeof sig, f) == sizeof sig && write_chunk(f, "IHDR", header, sizeof header) &&
+              write_chunk(f, "IDAT", sdl_png_z, z) && write_chunk(f, "IEND", header, 0);
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? 0 : -1;
+}
+
 } // namespace
 
 int sdl_png_write(const char *path, const Machine *m, const SdlRect &r) {
@@ -74,18 +92,22 @@ int sdl_png_write(const char *path, const Machine *m, const SdlRect &r) {
             *p++ = uint8_t(c);
         }
     }
-    const size_t z = store(raw);
+    return write_file(path, r.width, r.height, 2, raw); // truecolour
+}
 
-    uint8_t header[13] = {};
-    put32(header, uint32_t(r.width));
-    put32(header + 4, uint32_t(r.height));
-    header[8] = 8; // bits per sample
-    header[9] = 2; // truecolour; compression, filter and interlace methods 0
-
-    FILE *f = std::fopen(path, "wb");
-    if (!f) return -1;
-    bool ok = std::fwrite(sig, 1, sizeof sig, f) == sizeof sig && write_chunk(f, "IHDR", header, sizeof header) &&
-              write_chunk(f, "IDAT", sdl_png_z, z) && write_chunk(f, "IEND", header, 0);
-    if (std::fclose(f) != 0) ok = false;
-    return ok ? 0 : -1;
+int sdl_png_write_pixels(const char *path, const uint32_t *pixels, int width, int height) {
+    if (width < 1 || height < 1 || 1 + 4 * size_t(width) > RAW_MAX / size_t(height)) return -1;
+    const size_t row = 1 + 4 * size_t(width), raw = row * size_t(height);
+    for (int y = 0; y < height; y++) {
+        uint8_t *p = sdl_png_raw + size_t(y) * row;
+        *p++ = 0; // filter: none
+        for (int x = 0; x < width; x++) {
+            const uint32_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+            *p++ = uint8_t(c >> 16);
+            *p++ = uint8_t(c >> 8);
+            *p++ = uint8_t(c);
+            *p++ = uint8_t(c >> 24);
+        }
+    }
+    return write_file(path, width, height, 6, raw); // truecolour with alpha
 }

@@ -3,6 +3,8 @@
 // compressor. All buffers are static and sized for the whole frame.
 #pragma once
 
+#include <cstdint>
+
 struct Machine;
 
 // A rectangle in low-resolution picture coordinates: pixel (x + c, y + r) of the picture is
@@ -17,3 +19,6 @@ inline constexpr int SDL_PNG_MAX_HEIGHT = 288;
 // Writes the picture within `rect` to `path`, replacing any file there. Returns 0, or -1 when the
 // rectangle is empty or larger than the frame, or the file cannot be created or fully written.
 int sdl_png_write(const char *path, const Machine *m, const SdlRect &rect);
+// Writes pixels (rows top first, each 0xAARRGGBB) as 8-bit truecolour with alpha; -1 when the
+// picture is empty or holds more bytes than a frame, or the file cannot be written.
+int sdl_png_write_pixels(const char *path, const uint32_t *pixels, int width, int height);

@@ -4,6 +4,8 @@
 // arrives softer and about 0.2 ms later, as from two speakers in a room.
 #include "stereo.h"
 
+#include "amiga.h"
+
 namespace {
 
 constexpr double a0_lo = 0.040252368159273924; // low-pass gain: the crossed copy
@@ -55,4 +57,17 @@ const int16_t *sdl_stereo_mix(const int16_t *frames, uint32_t count, int modern)
     }
     stereo = s;
     return stereo_out;
+}
+
+uint32_t sdl_stereo_hand_over(const Machine *m, uint32_t read, int modern, SdlStereoSink put, void *to) {
+    const uint32_t written = m->paula.frames_written;
+    if (written - read > PAULA_RING_FRAMES) read = written;
+    while (read != written) {
+        const uint32_t at = read % PAULA_RING_FRAMES;
+        uint32_t n = PAULA_RING_FRAMES - at;
+        if (written - read < n) n = written - read;
+        put(to, sdl_stereo_mix(&m->paula.ring[at][0], n, modern), n);
+        read += n;
+    }
+    return read;
 }

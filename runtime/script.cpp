@@ -86,6 +86,15 @@ int lookup(const ScriptName *table, size_t count, const char *name) {
     return -1;
 }
 
+// A key by name, or by raw code written "0x" and hex digits (0x00 to 0x7F): the code, or -1.
+int key_code(const char *text) {
+    int code = lookup(script_keys, sizeof script_keys / sizeof script_keys[0], text);
+    if (code >= 0 || std::strncmp(text, "0x", 2) != 0 || !text[2]) return code;
+    char *end;
+    long value = std::strtol(text + 2, &end, 16);
+    return *end || value < 0 || value > 0x7F ? -1 : int(value);
+}
+
 int failure(Script *s, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int failure(Script *s, const char *format, ...) {
     va_list args;
@@ -295,10 +304,21 @@ int directive(Script *s, Machine *m, const Words &w) {
             return syntax(s, "expected `until colours <n> [<timeout>]`");
         return start(s, m, SCRIPT_OP_UNTIL, a, b);
     }
-    if (!std::strcmp(word, "key")) {
-        int code = lookup(script_keys, sizeof script_keys / sizeof script_keys[0], argument);
+    if (!std::strcmp(word, "key") || !std::strcmp(word, "press") || !std::strcmp(word, "release")) {
+        int code = key_code(argument);
         if (code < 0) return syntax(s, "unknown key");
-        return start(s, m, SCRIPT_OP_KEY, code, 0);
+        if (word[0] == 'k') return start(s, m, SCRIPT_OP_KEY, code, 0);
+        amiga_key(m, code, word[0] == 'r'); // held until its release line
+        return READ_ON;
+    }
+    if (!std::strcmp(word, "buttons")) {
+        const char *names[] = {"none", "left", "right", "both"};
+        for (int held = 0; held < 4; held++)
+            if (!std::strcmp(argument, names[held])) {
+                amiga_mouse(m, 0, 0, held & 1, held >> 1);
+                return READ_ON;
+            }
+        return syntax(s, "expected `buttons none|left|right|both`");
     }
     if (!std::strcmp(word, "click")) return click_directive(s, m, w, 0);
     if (!std::strcmp(word, "rclick")) return click_directive(s, m, w, 1);
@@ -349,6 +369,21 @@ int script_tick(Script *s, Machine *m) {
         if (verdict != READ_ON) return verdict;
     }
     return SCRIPT_ENDED;
+}
+
+const char *script_key_name(int code, char *buffer, size_t size) {
+    for (const ScriptName &k : script_keys)
+        if (k.code == code) return k.name;
+    std::snprintf(buffer, size, "0x%02X", code & 0x7F);
+    return buffer;
+}
+
+const char *script_joy_text(int bits, char *buffer, size_t size) {
+    std::snprintf(buffer, size, "none");
+    size_t n = 0;
+    for (const ScriptName &j : script_joy)
+        if (bits & j.code) n += size_t(std::snprintf(buffer + n, n < size ? size - n : 0, "%s%s", n ? "+" : "", j.name));
+    return buffer;
 }
 
 int script_colours(const Machine *m) {

@@ -4,6 +4,7 @@
 // or load) and asks again. The stepper keeps a pointer to the text, which the host owns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Machine;
@@ -48,5 +49,10 @@ struct Script {
 
 void script_init(Script *s, const char *text);
 int script_tick(Script *s, Machine *m);
+// The name a script gives an Amiga raw key: its key name, else "0x" and two hex digits written
+// into `buffer`.
+const char *script_key_name(int code, char *buffer, size_t size);
+// Joystick bits as a `joy` argument ("none", "up+fire"), written into `buffer`.
+const char *script_joy_text(int bits, char *buffer, size_t size);
 // The number of distinct colours in the 320 x 256 captured picture.
 int script_colours(const Machine *m);

@@ -4,6 +4,8 @@
     read_png.py SHOT.png                        prints "<width>x<height>, <n> colours"
     read_png.py SHOT.png CHIP.bin PLANE...      also compares the picture with the probe's screen
                                                 as its five bitplanes hold it in a chip RAM dump
+    read_png.py --same A.png X Y B.png X Y      compares two shots where they overlap, each placed
+                                                at its rectangle's corner in picture coordinates
 
 The PNG is decoded with Python's zlib alone: signature, chunk CRCs, IHDR, every IDAT inflated
 (the zlib stream's Adler-32 is checked by zlib) and all five row filters undone. Any fault ends
@@ -98,7 +100,21 @@ def screen_colour(chip, planes, x, y):
     return PALETTE[index] if index < len(PALETTE) else None
 
 
+def same(a, ax, ay, b, bx, by):
+    aw, ah, arows = read_png(a)
+    bw, bh, brows = read_png(b)
+    left, top = max(ax, bx), max(ay, by)
+    right, bottom = min(ax + aw, bx + bw), min(ay + ah, by + bh)
+    if left >= right or top >= bottom:
+        fail("the shots do not overlap")
+    differ = sum(arows[y - ay][x - ax] != brows[y - by][x - bx] for y in range(top, bottom) for x in range(left, right))
+    print(f"{right - left}x{bottom - top} overlap, {differ} pixels differ")
+
+
 def main():
+    if len(sys.argv) == 8 and sys.argv[1] == "--same":
+        same(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], int(sys.argv[6]), int(sys.argv[7]))
+        return
     if len(sys.argv) not in (2, 8):
         fail("usage: read_png.py SHOT.png [CHIP.bin PLANE0 ... PLANE4]")
     width, height, rows = read_png(sys.argv[1])

@@ -37,6 +37,8 @@ const Case cases[] = {
     {"shot first\nwait 1\nstate save\nstate load\nshot second # trailing comment", "shot:first 1F save load shot:second end"},
     {"shot " + std::string(70, 'n'), "shot:" + std::string(63, 'n') + " end"},
     {line_of_200(), "3F end"},
+    {"press 0x64\nwait 2\nrelease 0x64\nbuttons left\nmouse 1 1\nbuttons none", "3F end"},
+    {"key 0x7F\nkey 0x00", "2F end"},
     {"until colours 2 10", "end"},
     {"until colours 7 10", "10F timeout: line 1: 7 colours never reached in 10 frames (2 on screen)"},
     {"wait 1\nuntil colours 7 0", "1F timeout: line 2: 7 colours never reached in 0 frames (2 on screen)"},
@@ -60,6 +62,10 @@ const Case cases[] = {
     {"until colours 2 soon", "error: line 1: expected `until colours <n> [<timeout>]`: until colours 2 soon"},
     {"key enter", "error: line 1: unknown key: key enter"},
     {"key", "error: line 1: unknown key: key"},
+    {"key 0x80", "error: line 1: unknown key: key 0x80"},
+    {"press 0x", "error: line 1: unknown key: press 0x"},
+    {"release 0x4g", "error: line 1: unknown key: release 0x4g"},
+    {"buttons middle", "error: line 1: expected `buttons none|left|right|both`: buttons middle"},
     {"joy up+sideways", "error: line 1: expected `joy none|<input>[+<input>...]`: joy up+sideways"},
     {"joy", "error: line 1: expected `joy none|<input>[+<input>...]`: joy"},
     {"joy up+", "error: line 1: expected `joy none|<input>[+<input>...]`: joy up+"},
@@ -119,6 +125,24 @@ TEST(Script, KeysArePressedForOneFrameAndReleasedAtTheNextTick) {
     for (const std::string &l : console_lines())
         if (l.rfind("key ", 0) == 0) keys.push_back(l);
     EXPECT_EQ(keys, std::vector<std::string>({"key 0x44", "key 0xc4", "key 0x20", "key 0xa0", "key 0x40", "key 0xc0"}));
+}
+
+// Keys held across frames, as a recording writes them: by name or by raw code.
+TEST(Script, PressAndReleaseHoldKeysAcrossFrames) {
+    Machine *m = boot_probe();
+    std::string trace;
+    auto frames = keys_per_frame(m, "press shift\npress 0x64\nwait 2\nrelease 0x60\nwait 1\nrelease 0x64", &trace);
+    EXPECT_EQ(trace, "3F end");
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], std::vector<int>({0x60, 0x64}));
+    EXPECT_EQ(frames[1], std::vector<int>());
+    EXPECT_EQ(frames[2], std::vector<int>({0xE0}));
+    char name[8];
+    EXPECT_STREQ(script_key_name(0x44, name, sizeof name), "return");
+    EXPECT_STREQ(script_key_name(0x64, name, sizeof name), "0x64");
+    char joy[64];
+    EXPECT_STREQ(script_joy_text(0, joy, sizeof joy), "none");
+    EXPECT_STREQ(script_joy_text(0x31, joy, sizeof joy), "up+fire+fire2");
 }
 
 TEST(Script, ColoursAreCountedAfresh) {

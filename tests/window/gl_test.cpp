@@ -5,15 +5,8 @@
 // Skipped, with the reason, only when Xvfb cannot start.
 #include <SDL3/SDL.h>
 #include <epoxy/gl.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,8 +14,7 @@
 #include "amiga.h"
 #include "settings.h"
 #include "video.h"
-
-extern char **environ;
+#include "xvfb.h"
 
 namespace {
 
@@ -30,61 +22,15 @@ Machine machine;
 
 class Picture : public testing::Test {
 protected:
-    static inline pid_t xvfb;
-    static inline std::string no_server, failure;
+    static inline Xvfb xvfb;
+    static inline std::string failure;
     static inline SDL_Window *window;
     static inline SDL_GLContext context;
     static inline std::string init_messages;
     static inline int32_t view[4];
 
-    // Runs Xvfb and waits until it names the display it took; its name, or "" with the reason.
-    static std::string start_xvfb() {
-        int fds[2];
-        if (pipe(fds) < 0) {
-            no_server = std::string("no pipe for Xvfb: ") + std::strerror(errno);
-            return "";
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char *argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-        int error = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, const_cast<char *const *>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (error) {
-            close(fds[0]);
-            xvfb = 0;
-            no_server = std::string("Xvfb cannot be run: ") + std::strerror(error);
-            return "";
-        }
-        std::string number;
-        for (;;) {
-            pollfd p = {fds[0], POLLIN, 0};
-            char c;
-            if (poll(&p, 1, 30000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            stop_xvfb();
-            no_server = "Xvfb did not start a display";
-            return "";
-        }
-        return ":" + number;
-    }
-
-    static void stop_xvfb() {
-        if (xvfb <= 0) return;
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-        xvfb = 0;
-    }
-
     static void SetUpTestSuite() {
-        std::string display = start_xvfb();
+        std::string display = xvfb_start(&xvfb);
         if (display.empty()) return;
         setenv("DISPLAY", display.c_str(), 1);
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
@@ -123,11 +69,11 @@ protected:
         }
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
-        stop_xvfb();
+        xvfb_stop(&xvfb);
     }
 
     void SetUp() override {
-        if (!no_server.empty()) GTEST_SKIP() << "no X server for the GL test: " << no_server;
+        if (!xvfb.no_server.empty()) GTEST_SKIP() << "no X server for the GL test: " << xvfb.no_server;
         ASSERT_EQ(failure, "");
         sdl_scale_force(0);
         sdl_setting_override(SDL_SETTING_CRT, 0);

@@ -1,0 +1,43 @@
+// entry.h - what the program's two roads (headless and windowed) share from its entry: the
+// machine, the run options, the reporters and log sinks, and the boot, state, screenshot and
+// script steps.
+#pragma once
+#include <cstdint>
+
+#include "disks.h"
+#include "png.h"
+
+struct Machine;
+
+struct RunOptions {
+    int headless;
+    int frames;
+    const char *script;
+    const char *shot_dir;
+    const char *state;
+    const char *dump;
+    const char *record;
+    int no_sprites;
+    int no_crt;
+    int scale;
+};
+
+extern Machine machine;
+extern char sdl_pref[1024];
+extern int sdl_booted; // the machine has been booted from the disks now present
+
+void sdl_log(const char *text);
+void sdl_report_headless(int error, const char *text);
+// The machine's state into a file; 0 or -1, reported either way.
+int sdl_state_save(const char *path, SdlReporter report);
+// The machine from a state file: null, or the problem's text (reported).
+const char *sdl_state_load(const char *path, SdlReporter report);
+// A screenshot of the current frame within `rect`, as "<shot folder>/<name>.png".
+int sdl_shot(const RunOptions &o, const char *name, const SdlRect &rect);
+// The script up to its next frame: -1 to run the frame, else the exit code to end with.
+int sdl_script_step(const RunOptions &o);
+// Attaches the disks, fills the game's drives and boots, or resets a machine booted before.
+int sdl_boot(SdlLogSink log);
+
+// The windowed road, to its exit code (the end report is the caller's).
+int sdl_run_window(const RunOptions &o, const char *const *images, int image_count);

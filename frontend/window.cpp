@@ -1,0 +1,560 @@
+// window.cpp - the windowed road: the SDL window with its OpenGL 3.3 context, the audio stream,
+// the disks offered and the boot, and the loop that runs one machine frame per PAL frame: host
+// events become Amiga keys, mouse counts and joystick bits, the frame's samples go to the audio
+// stream, the picture and the menu are drawn, and a nanosecond deadline paces it all.
+#include <SDL3/SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "amiga.h"
+#include "bindings.h"
+#include "desktop.h"
+#include "disks.h"
+#include "entry.h"
+#include "game.h"
+#include "icon.h"
+#include "menu.h"
+#include "pad.h"
+#include "record.h"
+#include "settings.h"
+#include "stereo.h"
+#include "video.h"
+
+namespace {
+
+constexpr uint64_t FRAME_NS = 20031887;        // one PAL frame, 49.92 Hz
+constexpr uint64_t STALL_NS = 200318871;       // ten frames behind: start again from now
+constexpr int START_MULTIPLE = 3;
+constexpr int MOUSE_COUNT_MAX = 127;
+
+// The standard map of host keys to Amiga raw keys (-1: unmapped).
+int standard_key(SDL_Scancode sc) {
+    static const uint8_t letters[26] = {0x20, 0x35, 0x33, 0x22, 0x12, 0x23, 0x24, 0x25, 0x17,
+                                        0x26, 0x27, 0x28, 0x37, 0x36, 0x18, 0x19, 0x10, 0x13,
+                                        0x21, 0x14, 0x16, 0x34, 0x11, 0x32, 0x15, 0x31};
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return letters[sc - SDL_SCANCODE_A];
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return 0x01 + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 0x50 + (sc - SDL_SCANCODE_F1);
+    switch (sc) {
+    case SDL_SCANCODE_RETURN: return 0x44;
+    case SDL_SCANCODE_ESCAPE: return 0x45;
+    case SDL_SCANCODE_BACKSPACE: return 0x41;
+    case SDL_SCANCODE_TAB: return 0x42;
+    case SDL_SCANCODE_SPACE: return 0x40;
+    case SDL_SCANCODE_DELETE: return 0x46;
+    case SDL_SCANCODE_RIGHT: return 0x4E;
+    case SDL_SCANCODE_LEFT: return 0x4F;
+    case SDL_SCANCODE_DOWN: return 0x4D;
+    case SDL_SCANCODE_UP: return 0x4C;
+    case SDL_SCANCODE_LCTRL: return 0x63;
+    case SDL_SCANCODE_LSHIFT: return 0x60;
+    case SDL_SCANCODE_RSHIFT: return 0x61;
+    case SDL_SCANCODE_LALT: return 0x64;
+    case SDL_SCANCODE_RALT: return 0x65;
+    default: return -1;
+    }
+}
+
+// The Amiga key for a host key: a bound command's, the game's table's, then the standard map.
+int amiga_key_for(SDL_Scancode sc) {
+    int code = sdl_bindings_amiga_key(sc);
+    if (code >= 0) return code;
+    for (uint32_t i = 0; i < game_def.key_count; i++)
+        if (game_def.keys[i].host_scancode == sc) return game_def.keys[i].amiga_key;
+    return standard_key(sc);
+}
+
+void send_key(int code, int released) {
+    amiga_key(&machine, code, released);
+    sdl_record_key(code, released);
+}
+
+int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+void sdl_report_window(int error, const char *text) {
+    sdl_report_headless(error, text);
+    if (!error) return;
+    sdl_menu_message(text);
+    if (sdl_booted) sdl_menu_show(1);
+}
+
+void sdl_report_given(int error, const char *text) {
+    sdl_report_window(error, text);
+    sdl_menu_notify(text, error);
+}
+
+void sdl_banner_window(const char *text) {
+    sdl_log(text);
+    sdl_menu_banner(text);
+}
+
+// The loop's state for one windowed run.
+struct Loop {
+    const RunOptions *o;
+    SDL_Window *window;
+    SDL_AudioStream *audio;
+    uint32_t audio_read;
+    int running, result;
+    int fullscreen, relative, grabbed, cursor_shown; // cursor_shown: -1 unknown
+    int mouse_in;
+    float mouse_x, mouse_y;
+    float motion_x, motion_y;
+    int left, right;     // the host's buttons as they are
+    int pressed;         // bit 0 left, bit 1 right: pressed since the last frame
+    int taken, replaced;
+    int absolute_before; // the previous frame's pointer was absolute
+    int32_t target_x, target_y;
+    uint64_t deadline;
+    int32_t view[4];
+};
+
+void notify_menu_key() {
+    char text[64];
+    std::snprintf(text, sizeof text, "Press %s for the menu", SDL_GetScancodeName(SDL_Scancode(sdl_menu_key())));
+    sdl_menu_notify(text, 0);
+}
+
+// Boots from the disks now present; -1 after a failure (reported).
+int boot() {
+    if (sdl_boot(sdl_banner_window) < 0) return -1;
+    sdl_booted = 1;
+    sdl_disks_remember();
+    notify_menu_key();
+    sdl_record_boot(&machine);
+    return 0;
+}
+
+void save_state(const char *path, SdlReporter report) {
+    if (sdl_state_save(path, report) == 0) {
+        sdl_menu_notify("State saved", 0);
+        sdl_record_directive("state save");
+    } else {
+        sdl_menu_notify("State not saved", 1);
+    }
+}
+
+// Loads a state; 0 on success.
+int load_state(const char *path, SdlReporter report) {
+    const char *problem = sdl_state_load(path, report);
+    if (!problem) {
+        sdl_menu_notify("State loaded", 0);
+        sdl_record_directive("state load");
+        return 0;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "State not loaded: %.150s", problem);
+    sdl_menu_notify(text, 1);
+    return -1;
+}
+
+void reset() {
+    const int32_t df0 = machine.drive_role[0];
+    const int32_t first = game_def.drives[0];
+    const int32_t optional = game_def.drives_optional ? game_def.drives_optional[0] : -1;
+    char text[128];
+    if (df0 < 0) {
+        sdl_menu_notify("Not reset: DF0 is empty", 1);
+    } else if (df0 != first && df0 != optional) {
+        std::snprintf(text, sizeof text, "Not reset: the game does not boot from %.60s in DF0",
+                      game_def.disks[df0].label);
+        sdl_menu_notify(text, 1);
+    } else if (amiga_reset(&machine) == 0) {
+        std::printf("reset at frame %u\n", machine.frame_count);
+        std::fflush(stdout);
+        sdl_menu_notify("Machine reset", 0);
+        sdl_record_note("the machine was reset here; a replay cannot follow");
+    }
+    sdl_menu_show(0);
+}
+
+void menu_action(Loop &l, const SDL_UserEvent &u) {
+    char *path = static_cast<char *>(u.data1);
+    const int role = int(reinterpret_cast<intptr_t>(u.data2));
+    switch (u.code) {
+    case SDL_MENU_OPEN_DISK: l.taken += sdl_disks_open(&machine, path, &l.replaced, sdl_report_given); break;
+    case SDL_MENU_IMPORT_DISK:
+        if (role >= 0 && role < SDL_ROLES && sdl_disks_import(role, path, sdl_report_given) >= 0 &&
+            sdl_roles[role].attached)
+            for (int d = 0; d < 4; d++)
+                if (machine.drive_role[d] == role) amiga_insert(&machine, d, role);
+        break;
+    case SDL_MENU_STATE_SAVE: save_state(path ? path : l.o->state, sdl_report_window); break;
+    case SDL_MENU_STATE_LOAD:
+        if (load_state(path ? path : l.o->state, sdl_report_window) == 0) sdl_menu_show(0);
+        break;
+    case SDL_MENU_RESET: reset(); break;
+    }
+    SDL_free(path);
+}
+
+bool captured(const Loop &l) { return l.relative; }
+
+void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
+    const SDL_Scancode sc = k.scancode;
+    const int menu_key = sdl_menu_key();
+    const bool first_press = k.down && !k.repeat;
+    const bool state_keys = !game_def.no_state_keys;
+    if ((k.mod & SDL_KMOD_ALT) && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+        if (first_press) {
+            sdl_settings_choose(&machine, 0, SDL_SETTING_FULLSCREEN, !sdl_setting(SDL_SETTING_FULLSCREEN));
+            sdl_menu_refresh(sdl_booted);
+        }
+        return;
+    }
+    if (sdl_menu_is_open()) {
+        if (first_press && sdl_menu_binding()) {
+            const bool cancels = sc == menu_key || sc == SDL_SCANCODE_F12 || sc == SDL_SCANCODE_ESCAPE ||
+                                 (state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9));
+            sdl_menu_bind(cancels ? -1 : int(sc));
+        } else if (first_press && sdl_booted && (sc == menu_key || sc == SDL_SCANCODE_ESCAPE)) {
+            sdl_menu_show(0);
+        } else {
+            sdl_menu_event(&e);
+        }
+        return;
+    }
+    if (k.repeat) return;
+    if (sc == menu_key || sc == SDL_SCANCODE_F12 || (state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9))) {
+        if (!k.down) return;
+        if (sc == menu_key) {
+            sdl_menu_show(1);
+        } else if (sc == SDL_SCANCODE_F12) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%06u", machine.frame_count);
+            const SdlRect rect = {l.view[0], l.view[1], l.view[2], l.view[3]};
+            if (sdl_shot(*l.o, name, rect) == 0) {
+                char line[48];
+                std::snprintf(line, sizeof line, "shot %s", name);
+                sdl_record_directive(line);
+            }
+        } else if (sc == SDL_SCANCODE_F5) {
+            save_state(l.o->state, sdl_report_headless);
+        } else {
+            load_state(l.o->state, sdl_report_headless);
+        }
+        return;
+    }
+    if (sdl_bindings_key(sc, k.down)) return;
+    const int code = amiga_key_for(sc);
+    if (code >= 0) send_key(code, !k.down);
+}
+
+void mouse_motion(Loop &l, float x, float y, float dx, float dy) {
+    l.mouse_x = x;
+    l.mouse_y = y;
+    l.mouse_in = 1;
+    int w = 0, h = 0;
+    SdlVideoRect r;
+    SDL_GetWindowSize(l.window, &w, &h);
+    if (w > 0 && h > 0 && sdl_video_rect(l.window, &r) == 0) {
+        l.motion_x += dx * float(r.drawable_width) / float(w) * float(r.view_width) / float(r.width);
+        l.motion_y += dy * float(r.drawable_height) / float(h) * float(r.view_height) / float(r.height);
+    }
+}
+
+void events(Loop &l) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const bool menu_open = sdl_menu_is_open();
+        if (e.type == SDL_EVENT_QUIT) {
+            l.running = 0;
+        } else if (e.type == SDL_EVENT_DROP_FILE) {
+            l.taken += sdl_disks_open(&machine, e.drop.data, &l.replaced, sdl_report_given);
+        } else if (sdl_pad_event(&e)) {
+        } else if (e.type == sdl_menu_action_event) {
+            menu_action(l, e.user);
+        } else if (e.type == SDL_EVENT_WINDOW_MOUSE_LEAVE || e.type == SDL_EVENT_MOUSE_MOTION) {
+            if (e.type == SDL_EVENT_WINDOW_MOUSE_LEAVE)
+                l.mouse_in = 0;
+            else
+                mouse_motion(l, e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel);
+            if (menu_open || !captured(l)) sdl_menu_event(&e);
+        } else if (e.type == SDL_EVENT_KEY_DOWN || e.type == SDL_EVENT_KEY_UP) {
+            key_event(l, e.key, e);
+        } else if (!menu_open && (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN || e.type == SDL_EVENT_MOUSE_BUTTON_UP)) {
+            const bool down = e.type == SDL_EVENT_MOUSE_BUTTON_DOWN;
+            if (!captured(l)) {
+                const bool over = sdl_menu_welcome_hover();
+                if (over) {
+                    sdl_menu_event(&e);
+                    if (down) continue;
+                } else if (!down) {
+                    sdl_menu_event(&e);
+                }
+            }
+            if (e.button.button == SDL_BUTTON_LEFT) l.left = down;
+            if (e.button.button == SDL_BUTTON_RIGHT) l.right = down;
+            if (down && (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT))
+                l.pressed |= e.button.button == SDL_BUTTON_LEFT ? 1 : 2;
+        } else if (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN && sdl_menu_binding()) {
+            if (sdl_bindings_pad_button(e.gbutton.button)) sdl_menu_bind(SDL_BIND_PAD + e.gbutton.button);
+        } else if (menu_open) {
+            sdl_menu_event(&e);
+        }
+    }
+}
+
+// Disks taken or replaced in this iteration; -1 when a boot failed.
+int disk_changes(Loop &l) {
+    if (l.replaced) {
+        std::printf("disks replaced at frame %u\n", machine.frame_count);
+        std::fflush(stdout);
+        sdl_booted = 0;
+    }
+    if (l.taken || l.replaced) {
+        if (sdl_disks_ready() && !sdl_booted) {
+            if (boot() < 0) return -1;
+            if (l.replaced) sdl_menu_notify("Machine reset with the new disks", 0);
+            sdl_menu_show(0);
+        } else if (sdl_booted) {
+            sdl_disks_attach(&machine, sdl_banner_window);
+            sdl_disks_remember();
+        } else if (l.replaced) {
+            sdl_menu_show(1);
+        }
+        sdl_menu_refresh(sdl_booted);
+    }
+    l.taken = l.replaced = 0;
+    return 0;
+}
+
+// Cursor, fullscreen, mouse capture and keyboard grab as the settings and the game ask.
+void host_modes(Loop &l) {
+    const bool menu_open = sdl_menu_is_open();
+    const bool playing = sdl_booted && !menu_open && !l.o->script;
+    const bool hack_hides = game_def.cursor_hack && !game_system_cursor(&machine) && !sdl_menu_welcome_hover();
+    const int show = menu_open || (!l.relative && !hack_hides);
+    if (show != l.cursor_shown) {
+        show ? SDL_ShowCursor() : SDL_HideCursor();
+        l.cursor_shown = show;
+    }
+    const int fullscreen = sdl_setting(SDL_SETTING_FULLSCREEN) != 0;
+    if (fullscreen != l.fullscreen) {
+        SDL_SetWindowFullscreen(l.window, fullscreen);
+        l.fullscreen = fullscreen;
+    }
+    const int relative = playing && sdl_setting(SDL_SETTING_MOUSE_CAPTURE);
+    if (relative != l.relative) {
+        SDL_SetWindowRelativeMouseMode(l.window, relative);
+        l.relative = relative;
+        l.motion_x = l.motion_y = 0;
+    }
+    const int grab = playing && game_def.grab_keyboard;
+    if (grab != l.grabbed) {
+        SDL_SetWindowKeyboardGrab(l.window, grab);
+        l.grabbed = grab;
+    }
+}
+
+// The motion sum as whole counts, the remainder kept.
+void counts_from_motion(Loop &l, int *dx, int *dy) {
+    *dx = clamp(int(l.motion_x), -MOUSE_COUNT_MAX, MOUSE_COUNT_MAX);
+    *dy = clamp(int(l.motion_y), -MOUSE_COUNT_MAX, MOUSE_COUNT_MAX);
+    l.motion_x -= float(*dx);
+    l.motion_y -= float(*dy);
+}
+
+// One axis of the absolute pointer: the count that moves the game's pointer from `at` to the
+// target, pushing against the view's edges.
+int absolute_count(int32_t target, int32_t at, int32_t low, int32_t high) {
+    const int32_t difference = target - at;
+    if (target == low && difference >= 0) return -1;
+    if (target == high && difference <= 0) return 1;
+    return clamp(difference, -MOUSE_COUNT_MAX, MOUSE_COUNT_MAX);
+}
+
+// The mouse counts for this frame, with the machine's host pointer fields.
+void pointer(Loop &l, int *dx, int *dy) {
+    const int absolute_before = machine.host_pointer_absolute;
+    machine.host_pointer_absolute = 0;
+    machine.host_pointer_step_x = machine.host_pointer_step_y = 0;
+    *dx = *dy = 0;
+    if (l.o->script) return;
+    int32_t px, py;
+    SdlVideoRect r;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(l.window, &w, &h);
+    if (l.relative || !l.mouse_in || w <= 0 || h <= 0 || denise_pointer(&machine, &px, &py) < 0 ||
+        sdl_video_rect(l.window, &r) < 0) {
+        counts_from_motion(l, dx, dy);
+        return;
+    }
+    const float fx = l.mouse_x * float(r.drawable_width) / float(w) - float(r.x);
+    const float fy = l.mouse_y * float(r.drawable_height) / float(h) - float(r.y);
+    const int32_t tx = clamp(r.view_x + int32_t(std::floor(fx * float(r.view_width) / float(r.width))), r.view_x,
+                             r.view_x + r.view_width - 1);
+    const int32_t ty = clamp(r.view_y + int32_t(std::floor(fy * float(r.view_height) / float(r.height))), r.view_y,
+                             r.view_y + r.view_height - 1);
+    *dx = absolute_count(tx, px, r.view_x, r.view_x + r.view_width - 1);
+    *dy = absolute_count(ty, py, r.view_y, r.view_y + r.view_height - 1);
+    if (absolute_before) {
+        machine.host_pointer_step_x = tx - l.target_x;
+        machine.host_pointer_step_y = ty - l.target_y;
+    }
+    l.target_x = tx;
+    l.target_y = ty;
+    machine.host_pointer_x = tx;
+    machine.host_pointer_y = ty;
+    machine.host_pointer_absolute = 1;
+    l.motion_x = l.motion_y = 0;
+}
+
+void put_audio(void *stream, const int16_t *frames, uint32_t count) {
+    SDL_PutAudioStreamData(static_cast<SDL_AudioStream *>(stream), frames, int(count * 4));
+}
+
+// One machine frame with the host's input; -1 to end the loop (l.result set).
+int frame(Loop &l) {
+    int dx, dy;
+    pointer(l, &dx, &dy);
+    // A click shorter than a frame still reaches the game: the press is held for one frame.
+    const int left = l.left || (l.pressed & 1), right = l.right || (l.pressed & 2);
+    l.pressed = 0;
+    amiga_mouse(&machine, dx, dy, left, right);
+    amiga_joystick(&machine, 1, sdl_bindings_joystick() | sdl_pad_joystick(1));
+    if (game_def.joysticks >= 2) amiga_joystick(&machine, 0, sdl_pad_joystick(0));
+    machine.system_cursor = game_system_cursor(&machine) && !l.relative;
+    machine.host_cursor = !l.relative && (!game_def.cursor_hack || game_system_cursor(&machine));
+    if (l.o->script) {
+        const int step = sdl_script_step(*l.o);
+        if (step >= 0) {
+            l.result = step;
+            return -1;
+        }
+    }
+    sdl_record_frame(&machine, dx, dy, left, right);
+    if (amiga_run_frame(&machine)) {
+        l.result = 1;
+        return -1;
+    }
+    sdl_flush_disks(&machine);
+    if (l.audio)
+        l.audio_read = sdl_stereo_hand_over(&machine, l.audio_read, sdl_setting(SDL_SETTING_STEREO) == 1, put_audio,
+                                            l.audio);
+    return 0;
+}
+
+void pace(Loop &l) {
+    const uint64_t now = SDL_GetTicksNS();
+    if (now < l.deadline)
+        SDL_DelayNS(l.deadline - now);
+    else if (now - l.deadline >= STALL_NS)
+        l.deadline = now;
+}
+
+// SDL, the window and its context, video and menu; -1 after a message.
+int open_window(Loop &l) {
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO)) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return -1;
+    }
+    sdl_pad_init();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (sdl_video_view(l.view) < 0) {
+        std::fprintf(stderr, "video: game_def.view %d,%d %dx%d lies outside the frame buffer\n", l.view[0],
+                     l.view[1], l.view[2], l.view[3]);
+        return -1;
+    }
+    const int multiple = l.o->scale ? l.o->scale : START_MULTIPLE;
+    SDL_WindowFlags flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (sdl_setting(SDL_SETTING_FULLSCREEN)) flags |= SDL_WINDOW_FULLSCREEN;
+    l.window = SDL_CreateWindow(game_def.title, multiple * l.view[2], multiple * l.view[3], flags);
+    if (!l.window) {
+        std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+        return -1;
+    }
+    l.fullscreen = sdl_setting(SDL_SETTING_FULLSCREEN) != 0;
+    SDL_SetWindowMinimumSize(l.window, l.view[2], l.view[3]);
+    sdl_desktop_window_icon(l.window);
+    SDL_GLContext context = SDL_GL_CreateContext(l.window);
+    if (!context) {
+        std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (!SDL_GL_MakeCurrent(l.window, context)) {
+        std::fprintf(stderr, "SDL_GL_MakeCurrent: %s\n", SDL_GetError());
+        return -1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    if (sdl_video_init() < 0 || sdl_menu_init(l.window, &machine) < 0) return -1;
+    return 0;
+}
+
+void close_window(Loop &l) {
+    sdl_flush_disks(&machine);
+    if (l.audio) SDL_DestroyAudioStream(l.audio);
+    sdl_menu_quit();
+    sdl_video_quit();
+    if (SDL_GLContext context = SDL_GL_GetCurrentContext()) SDL_GL_DestroyContext(context);
+    if (l.window) SDL_DestroyWindow(l.window);
+    sdl_pad_quit();
+    SDL_Quit();
+}
+
+} // namespace
+
+int sdl_run_window(const RunOptions &o, const char *const *images, int image_count) {
+    char path[1100];
+    std::snprintf(path, sizeof path, "%ssettings.ini", sdl_pref);
+    if (sdl_settings_load(path) < 0) return 2;
+    sdl_settings_apply(&machine, !o.script);
+    sdl_bindings_apply();
+    if (o.no_crt) sdl_setting_override(SDL_SETTING_CRT, 0);
+    if (o.scale) sdl_scale_force(o.scale);
+
+    Loop l = {};
+    l.o = &o;
+    l.cursor_shown = -1;
+    if (o.record && sdl_record_open(o.record) < 0) return 2;
+    if (open_window(l) < 0) {
+        close_window(l);
+        return 1;
+    }
+    l.mouse_in = SDL_GetMouseFocus() == l.window;
+    SDL_GetMouseState(&l.mouse_x, &l.mouse_y);
+    const SDL_AudioSpec spec = {SDL_AUDIO_S16LE, 2, 48000};
+    l.audio = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    if (l.audio) SDL_ResumeAudioStreamDevice(l.audio);
+
+    for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], SDL_OFFER_GIVEN, sdl_report_window);
+    sdl_disks_offer_remembered(sdl_report_window);
+    if (sdl_disks_ready()) {
+        if (boot() < 0) {
+            close_window(l);
+            return 1;
+        }
+    } else {
+        sdl_menu_show(1);
+    }
+    sdl_menu_refresh(sdl_booted);
+    l.audio_read = machine.paula.frames_written;
+    l.running = 1;
+    l.deadline = SDL_GetTicksNS();
+    while (l.running) {
+        events(l);
+        if (disk_changes(l) < 0) {
+            l.result = 1;
+            break;
+        }
+        if (sdl_menu_is_open()) {
+            sdl_bindings_release();
+            l.left = l.right = l.pressed = 0;
+        }
+        host_modes(l);
+        if (sdl_booted && !sdl_menu_is_open() && frame(l) < 0) break;
+        sdl_video_draw(l.window, &machine);
+        l.deadline += FRAME_NS;
+        sdl_menu_render(l.window);
+        SDL_GL_SwapWindow(l.window);
+        pace(l);
+    }
+    sdl_record_close();
+    close_window(l);
+    return l.result;
+}

@@ -1,0 +1,510 @@
+// menu_test.cpp - the menu's state record without a window, with a test game (menu_game.cpp,
+// built once with joysticks, hacks and four disks and once keyboard-only): the lists refreshed
+// from the disk roles, settings and bindings; the binding wait; the notes' fading and the limits
+// of the notes and messages; banner and disk light timing; the dp rule; the actions posted to the
+// window loop; the welcome overlay's "Remember"; and the asset store with its markup and style
+// readers.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "amiga.h"
+#include "game.h"
+#include "image.h"
+#include "menu.h"
+
+namespace {
+
+Machine machine;
+constexpr bool full = MENU_GAME_FULL;
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MenuModel : public testing::Test {
+protected:
+    std::string folder;
+
+    static void SetUpTestSuite() { ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS)) << SDL_GetError(); }
+    static void TearDownTestSuite() { SDL_Quit(); }
+
+    void SetUp() override {
+        char name[] = "/tmp/menu_test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = std::string(name) + "/";
+        ASSERT_EQ(sdl_settings_load((folder + "settings.ini").c_str()), 0);
+        std::memset(machine.hacks, 0, sizeof machine.hacks);
+        std::memset(machine.hack_state, 0, sizeof machine.hack_state);
+        sdl_settings_apply(&machine, 1);
+        sdl_scale_force(0);
+        sdl_bindings_apply();
+        std::memset(sdl_roles, 0, sizeof sdl_roles);
+        machine.booted = 0;
+        std::memset(machine.drive_role, -1, sizeof machine.drive_role);
+        machine.disk_access = 0;
+        ASSERT_EQ(menu_model_init(nullptr, &machine), 0);
+        posted();
+    }
+
+    void TearDown() override { std::system(("rm -rf " + folder).c_str()); }
+
+    // The menu's actions and quit requests posted since the last call.
+    static std::vector<SDL_Event> posted() {
+        std::vector<SDL_Event> events;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == sdl_menu_action_event || e.type == SDL_EVENT_QUIT) events.push_back(e);
+        return events;
+    }
+
+    static std::vector<std::string> note_texts() {
+        std::vector<std::string> texts;
+        for (int i = 0; i < menu.note_count; i++) texts.push_back(menu.notes[i].text);
+        return texts;
+    }
+};
+
+TEST_F(MenuModel, StartsOnTheAboutPageWithTheGamesFacts) {
+    EXPECT_STREQ(menu.page, "about");
+    EXPECT_EQ(menu.binding, -1);
+    EXPECT_FALSE(menu.open);
+    EXPECT_STREQ(menu.title, "Menu Test");
+    EXPECT_STREQ(menu.menu_key, "F1");
+    EXPECT_EQ(menu.state_keys, full);
+    EXPECT_EQ(menu.joystick, full);
+    EXPECT_EQ(menu.two_joysticks, full);
+    EXPECT_TRUE(menu.controls);
+    EXPECT_TRUE(menu.welcome_on);
+    EXPECT_NE(sdl_menu_action_event, 0u);
+    EXPECT_EQ(menu.hack_count, full ? 2 : 0) << "no hacks: the Hacks page has no rows and no button";
+}
+
+TEST_F(MenuModel, NotesFadeInHoldAndFadeOut) {
+    menu_note_add("Saved", 0, 1000);
+    const struct {
+        uint64_t at;
+        float opacity;
+    } cases[] = {{0, 0}, {75, 0.5f}, {150, 1}, {3000, 1}, {3250, 0.5f}, {3500, 0}};
+    for (const auto &c : cases) {
+        menu_overlays_update(1000 + c.at);
+        ASSERT_EQ(menu.note_count, 1) << c.at;
+        EXPECT_FLOAT_EQ(menu.notes[0].opacity, c.opacity) << c.at;
+    }
+    menu_overlays_update(1000 + 3501);
+    EXPECT_EQ(menu.note_count, 0) << "gone after 3,500 ms";
+}
+
+TEST_F(MenuModel, NotesAndMessagesKeepTheNewest) {
+    for (int i = 1; i <= 5; i++) menu_note_add(("note " + std::to_string(i)).c_str(), i == 5, 0);
+    EXPECT_EQ(note_texts(), (std::vector<std::string>{"note 2", "note 3", "note 4", "note 5"}));
+    EXPECT_TRUE(menu.notes[3].error);
+    EXPECT_FALSE(menu.notes[0].error);
+
+    for (int i = 1; i <= 7; i++) sdl_menu_message(("message " + std::to_string(i)).c_str());
+    ASSERT_EQ(menu.message_count, 6);
+    EXPECT_STREQ(menu.messages[0], "message 2") << "the seventh pushes the first out";
+    EXPECT_STREQ(menu.messages[5], "message 7");
+}
+
+TEST_F(MenuModel, BannerAndDiskLightTiming) {
+    sdl_menu_banner("dos: Disk 2 is not in any drive");
+    ASSERT_TRUE(menu.banner_on);
+    const uint64_t set = menu.banner_time;
+    menu_overlays_update(set + 9999);
+    EXPECT_TRUE(menu.banner_on);
+    menu_overlays_update(set + 10000);
+    EXPECT_FALSE(menu.banner_on);
+
+    menu_overlays_update(5000);
+    EXPECT_FALSE(menu.disk_light);
+    machine.disk_access = 3;
+    menu_overlays_update(5000);
+    EXPECT_TRUE(menu.disk_light);
+    menu_overlays_update(5300);
+    machine.disk_access = 4; // still reading: the light stays on from here
+    menu_overlays_update(5400);
+    menu_overlays_update(5899);
+    EXPECT_TRUE(menu.disk_light);
+    menu_overlays_update(5900);
+    EXPECT_FALSE(menu.disk_light) << "500 ms without access";
+}
+
+TEST(MenuScale, PanelFitsTheWindow) {
+    const struct {
+        float display_scale;
+        int width;
+        float ratio;
+    } cases[] = {
+        {2, 1000, 1000.0f / 600}, // the panel would be 1200 pixels
+        {2, 2000, 2},
+        {1, 1920, 1},
+        {1.5f, 600, 1},
+        {0, 1920, 1}, // scale unknown
+    };
+    for (const auto &c : cases)
+        EXPECT_FLOAT_EQ(menu_dp_ratio(c.display_scale, c.width), c.ratio) << c.display_scale << " " << c.width;
+}
+
+TEST_F(MenuModel, DisksShowEachRolesStateSourceAndDrives) {
+    if (!full) GTEST_SKIP() << "four disks in the full game";
+    static uint8_t image[1];
+    auto give = [](int role, int grade, const char *path, int attached) {
+        sdl_roles[role].image = image;
+        sdl_roles[role].grade = grade;
+        std::snprintf(sdl_roles[role].path, sizeof sdl_roles[role].path, "%s", path);
+        sdl_roles[role].attached = attached;
+    };
+    std::snprintf(sdl_roles[3].path, sizeof sdl_roles[3].path, "/pref/menutestsave.adf");
+    sdl_menu_refresh(0);
+    const struct {
+        const char *label, *state, *source;
+        bool writable;
+    } missing[] = {
+        {"Disk 1", "missing, needed to start", "", false},
+        {"Disk 2", "missing, optional", "", false},
+        {"Extra disk", "missing, needed later", "", false},
+        {"Save disk", "writable", "/pref/menutestsave.adf", true},
+    };
+    ASSERT_EQ(menu.disk_count, 4);
+    for (int r = 0; r < 4; r++) {
+        EXPECT_STREQ(menu.disks[r].label, missing[r].label);
+        EXPECT_STREQ(menu.disks[r].state, missing[r].state);
+        EXPECT_STREQ(menu.disks[r].source, missing[r].source);
+        EXPECT_EQ(menu.disks[r].writable, missing[r].writable);
+    }
+    ASSERT_EQ(menu.drive_count, 2);
+    EXPECT_STREQ(menu.drives[0].disk, "Disk 1") << "before the boot: the disk it will start with";
+    EXPECT_STREQ(menu.drives[1].disk, "empty") << "without Disk 2 the required drives apply";
+    EXPECT_STREQ(menu.drives[1].name, "DF1");
+    ASSERT_EQ(menu.choice_count, 1);
+    EXPECT_STREQ(menu.drive_choices[0].label, "Empty");
+
+    give(0, SDL_GRADE_VERIFIED, "/d/one.adf", 1);
+    give(1, SDL_GRADE_KNOWN, "/d/two.zip", 0);
+    give(2, SDL_GRADE_UNKNOWN, "/d/extra.adz", 1);
+    sdl_menu_refresh(0);
+    EXPECT_STREQ(menu.disks[0].state, "verified dump");
+    EXPECT_STREQ(menu.disks[1].state, "known dump");
+    EXPECT_STREQ(menu.disks[2].state, "unknown dump");
+    EXPECT_STREQ(menu.disks[2].source, "/d/extra.adz");
+    EXPECT_STREQ(menu.drives[1].disk, "Disk 2") << "all optional disks there: the optional drives apply";
+    EXPECT_EQ(menu.drives[1].role, 1);
+    ASSERT_EQ(menu.choice_count, 3) << "the attached roles, then Empty";
+    EXPECT_EQ(menu.drive_choices[0].role, 0);
+    EXPECT_EQ(menu.drive_choices[1].role, 2);
+    EXPECT_EQ(menu.drive_choices[2].role, -1);
+
+    machine.drive_role[0] = 2;
+    machine.drive_role[1] = -1;
+    sdl_menu_refresh(1);
+    EXPECT_TRUE(menu.booted);
+    EXPECT_STREQ(menu.drives[0].disk, "Extra disk") << "after the boot: what the machine holds";
+    EXPECT_STREQ(menu.drives[1].disk, "empty");
+    EXPECT_EQ(menu.drives[1].role, -1);
+}
+
+TEST_F(MenuModel, InsertReportsTheDrivesOnStandardOutputAndAsNotes) {
+    if (!full) GTEST_SKIP() << "two drives in the full game";
+    machine.booted = 1;
+    testing::internal::CaptureStdout();
+    menu_insert(1, -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DF1: empty\n");
+    EXPECT_EQ(note_texts(), std::vector<std::string>{"DF1: empty"});
+    machine.booted = 0;
+}
+
+TEST_F(MenuModel, SettingsAndHacksCarryTheirValues) {
+    const OptionRow &scale = menu.settings[SDL_SETTING_SCALE];
+    EXPECT_STREQ(menu.settings[SDL_SETTING_CRT].type, "bool");
+    EXPECT_STREQ(scale.type, "choice");
+    EXPECT_EQ(scale.choice_count, 2);
+    EXPECT_EQ(scale.value, 1);
+    EXPECT_STREQ(scale.status, "");
+
+    sdl_scale_force(3);
+    sdl_menu_show(1);
+    EXPECT_EQ(scale.value, -1) << "forced by --scale: no choice marked";
+    menu_choose(false, SDL_SETTING_SCALE, 0);
+    EXPECT_EQ(scale.value, 0);
+    EXPECT_EQ(sdl_scale_forced(), 0);
+    menu_choose(false, SDL_SETTING_CRT, 1);
+    EXPECT_EQ(menu.settings[SDL_SETTING_CRT].value, 1);
+    const std::string saved = read_file(folder + "settings.ini");
+    EXPECT_NE(saved.find("scale=integer\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("crt=1\n"), std::string::npos) << saved;
+
+    if (!full) return;
+    machine.hack_state[0] = 1;
+    machine.hack_state[1] = 2;
+    menu_choose(true, 1, 2);
+    EXPECT_EQ(machine.hacks[1], 2);
+    EXPECT_STREQ(menu.hacks[0].status, "active");
+    EXPECT_STREQ(menu.hacks[1].status, "mismatch");
+    EXPECT_STREQ(menu.hacks[1].type, "choice");
+    EXPECT_EQ(menu.hacks[1].value, 2);
+    EXPECT_EQ(menu.hacks[1].choice_count, 3);
+    EXPECT_NE(read_file(folder + "settings.ini").find("hack.palette=vivid\n"), std::string::npos);
+    menu_choose(true, 0, 5); // not a value of an on/off hack
+    EXPECT_EQ(menu.hacks[0].value, 0);
+}
+
+TEST_F(MenuModel, ControlsListTheBindableActionsWithTheirKeys) {
+    std::vector<std::string> labels;
+    for (int r = 0; r < menu.command_count; r++) labels.push_back(menu.commands[r].label);
+    if (full) {
+        EXPECT_EQ(labels, (std::vector<std::string>{"Joystick up", "Joystick down", "Joystick left", "Joystick right",
+                                                    "Joystick fire", "Joystick button 2", "Pause"}));
+        EXPECT_TRUE(menu.commands[0].pad);
+        EXPECT_FALSE(menu.commands[6].pad);
+    } else {
+        EXPECT_EQ(labels, std::vector<std::string>{"Pause"}) << "no joystick: only the game's commands";
+    }
+    // Each row's chips in binding-table order.
+    for (int r = 0; r < menu.command_count; r++) {
+        std::vector<int32_t> expected, shown;
+        for (int i = 0; i < sdl_bindings_count(); i++)
+            if (sdl_bindings_get(i)->action == sdl_commands_first() + r) expected.push_back(sdl_bindings_get(i)->key);
+        for (int k = 0; k < menu.commands[r].key_count; k++) shown.push_back(menu.commands[r].keys[k].input);
+        EXPECT_EQ(shown, expected) << labels[size_t(r)];
+    }
+    const CommandRow &pause = menu.commands[menu.command_count - 1];
+    ASSERT_EQ(pause.key_count, 1);
+    EXPECT_STREQ(pause.keys[0].name, "P");
+    if (full) {
+        EXPECT_STREQ(menu.commands[4].keys[0].name, "Right Ctrl");
+    }
+}
+
+TEST_F(MenuModel, BindingWaitsForOneKeyAndEndsOnEveryWayOut) {
+    const int row = menu.command_count - 1; // Pause
+    const int32_t B = SDL_SCANCODE_B;
+    menu_bind_key(row);
+    EXPECT_EQ(sdl_menu_binding(), 0) << "only while the menu is open";
+    sdl_menu_show(1);
+    EXPECT_EQ(menu.binding, -1) << "opening starts without a pending binding";
+
+    menu_bind_key(row);
+    EXPECT_EQ(sdl_menu_binding(), 1);
+    sdl_menu_bind(B);
+    EXPECT_EQ(sdl_menu_binding(), 0);
+    ASSERT_EQ(menu.commands[row].key_count, 2);
+    EXPECT_STREQ(menu.commands[row].keys[1].name, "B");
+
+    const std::vector<std::pair<const char *, void (*)()>> ways_out = {
+        {"cancel", [] { sdl_menu_bind(-1); }},
+        {"page change", [] { menu_show_page("disks"); }},
+        {"reopening", [] { sdl_menu_show(1); }},
+        {"close", [] { menu_close(); }},
+    };
+    for (const auto &[name, way_out] : ways_out) {
+        sdl_menu_show(1);
+        menu_bind_key(row);
+        ASSERT_EQ(sdl_menu_binding(), 1) << name;
+        way_out();
+        EXPECT_EQ(menu.binding, -1) << name;
+        EXPECT_EQ(menu.commands[row].key_count, 2) << name << " binds nothing";
+    }
+    EXPECT_STREQ(menu.page, "disks");
+    EXPECT_FALSE(menu.open) << "closed last";
+
+    menu_unbind_key(B);
+    EXPECT_EQ(menu.commands[row].key_count, 1);
+    sdl_menu_show(1);
+    menu_bind_key(row);
+    sdl_menu_bind(B);
+    menu_bind_key(row);
+    menu_bind_defaults();
+    EXPECT_EQ(menu.binding, -1);
+    EXPECT_EQ(menu.commands[row].key_count, 1) << "the defaults again";
+}
+
+TEST_F(MenuModel, PagesAreTheKnownOnesAndStartAtTheTop) {
+    menu.page_top = false;
+    menu_show_page("settings");
+    EXPECT_STREQ(menu.page, "settings");
+    EXPECT_TRUE(menu.page_top);
+    menu_show_page("credits");
+    EXPECT_STREQ(menu.page, "settings");
+}
+
+TEST_F(MenuModel, ButtonsPostTheirActionsToTheLoop) {
+    menu_state_save();
+    menu_state_load();
+    menu_reset();
+    menu_quit();
+    std::vector<SDL_Event> events = posted();
+    ASSERT_EQ(events.size(), 4u);
+    const int codes[] = {SDL_MENU_STATE_SAVE, SDL_MENU_STATE_LOAD, SDL_MENU_RESET};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(events[size_t(i)].type, sdl_menu_action_event);
+        EXPECT_EQ(events[size_t(i)].user.code, codes[i]);
+        EXPECT_EQ(events[size_t(i)].user.data1, nullptr) << "the state path";
+    }
+    EXPECT_EQ(events[3].type, uint32_t(SDL_EVENT_QUIT));
+
+    // A dialog's choice: one action per file, each with its own copy of the path and the role.
+    const char *chosen[] = {"/d/one.adf", "/d/two.zip", nullptr};
+    menu_dialog_done(menu_dialog_tag(SDL_MENU_OPEN_DISK, -1), chosen, 0);
+    const char *save[] = {"/d/save.adf", nullptr};
+    menu_dialog_done(menu_dialog_tag(SDL_MENU_IMPORT_DISK, 3), save, 0);
+    events = posted();
+    ASSERT_EQ(events.size(), 3u);
+    const struct {
+        int code;
+        const char *path;
+        intptr_t role;
+    } expected[] = {{SDL_MENU_OPEN_DISK, "/d/one.adf", -1}, {SDL_MENU_OPEN_DISK, "/d/two.zip", -1},
+                    {SDL_MENU_IMPORT_DISK, "/d/save.adf", 3}};
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(events[i].user.code, expected[i].code);
+        EXPECT_STREQ(static_cast<char *>(events[i].user.data1), expected[i].path);
+        EXPECT_NE(events[i].user.data1, static_cast<const void *>(i < 2 ? chosen[i] : save[0]));
+        EXPECT_EQ(reinterpret_cast<intptr_t>(events[i].user.data2), expected[i].role);
+        SDL_free(events[i].user.data1);
+    }
+
+    const char *none[] = {nullptr};
+    menu_dialog_done(menu_dialog_tag(SDL_MENU_STATE_LOAD, -1), none, 0);
+    EXPECT_TRUE(posted().empty()) << "a cancelled dialog does nothing";
+    SDL_SetError("no portal");
+    testing::internal::CaptureStderr();
+    menu_dialog_done(menu_dialog_tag(SDL_MENU_STATE_LOAD, -1), nullptr, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "file dialog: no portal\n");
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(MenuModel, WelcomeRememberedOnlyWhenAsked) {
+    menu_welcome_close();
+    EXPECT_FALSE(menu.welcome_on);
+    EXPECT_EQ(sdl_settings_get("welcome"), nullptr);
+    ASSERT_EQ(menu_model_init(nullptr, &machine), 0);
+    EXPECT_TRUE(menu.welcome_on) << "shown again at the next start";
+
+    menu.welcome_remember = true;
+    menu_welcome_close();
+    EXPECT_NE(read_file(folder + "settings.ini").find("welcome=0\n"), std::string::npos);
+    ASSERT_EQ(menu_model_init(nullptr, &machine), 0);
+    EXPECT_FALSE(menu.welcome_on);
+}
+
+// ---- Assets, markup and style
+
+std::vector<std::string> texts(const MenuBlock *blocks, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; i++) {
+        static const char *const kinds[] = {"h1", "h2", "p", "key"};
+        std::string t = std::string(kinds[blocks[i].kind]) + ":" + blocks[i].text;
+        if (blocks[i].kind == MENU_BLOCK_KEY) t += "|" + std::string(blocks[i].detail);
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<std::string> read(const std::string &markup, const std::vector<MenuVar> &vars = {}) {
+    static MenuBlock blocks[MENU_BLOCKS_MAX];
+    int n = menu_markup_read(markup.data(), markup.size(), vars.data(), int(vars.size()), blocks, MENU_BLOCKS_MAX);
+    return texts(blocks, n);
+}
+
+TEST(MenuAssets, TheGamesFilesWinWhateverTheFolder) {
+    for (const char *path : {"about.rml", "docs/about.rml", "C:\\menu\\about.rml", "game.rcss", "x/y\\welcome.rml"}) {
+        const MenuAsset *a = sdl_menu_asset(path);
+        ASSERT_NE(a, nullptr) << path;
+        bool from_game = false;
+        for (size_t i = 0; i < sdl_menu_game_count; i++) from_game = from_game || a == &sdl_menu_game[i];
+        EXPECT_TRUE(from_game) << path;
+    }
+    for (const char *name : {"floppy.png", "LatoLatin-Regular.ttf", "LatoLatin-Bold.ttf"}) {
+        const MenuAsset *a = sdl_menu_asset(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a, &sdl_menu_shared[a - sdl_menu_shared]) << name;
+        ASSERT_GT(a->length, 8u);
+        const uint8_t ttf[4] = {0, 1, 0, 0}, png[4] = {0x89, 'P', 'N', 'G'};
+        EXPECT_EQ(std::memcmp(a->bytes, std::strstr(name, ".png") ? png : ttf, 4), 0) << name;
+    }
+    EXPECT_EQ(sdl_menu_asset("menu.rml"), nullptr);
+    EXPECT_EQ(sdl_menu_asset("about.rml/"), nullptr);
+}
+
+TEST(MenuAssets, MarkupGivesHeadingsParagraphsAndKeyRows) {
+    const MenuAsset *welcome = sdl_menu_asset("welcome.rml");
+    std::string game(reinterpret_cast<const char *>(welcome->bytes), welcome->length);
+    std::vector<std::string> blocks = read(game, {{"title", "Bolt Rush", true}, {"menu_key", "F11", true}});
+    ASSERT_EQ(blocks.size(), 8u);
+    EXPECT_EQ(blocks[0], "h1:Bolt Rush");
+    EXPECT_EQ(blocks[1], "p:Played with the keyboard");
+    EXPECT_EQ(blocks[2], "key:F1 to F8|number of players");
+    EXPECT_EQ(blocks[7], "key:F11|this runtime's menu: disks and settings");
+
+    // The generic overlay leaves out the rows whose flags are off.
+    const MenuAsset *generic = nullptr;
+    for (size_t i = 0; i < sdl_menu_shared_count; i++)
+        if (!std::strcmp(sdl_menu_shared[i].name, "welcome.rml")) generic = &sdl_menu_shared[i];
+    ASSERT_NE(generic, nullptr);
+    std::string text(reinterpret_cast<const char *>(generic->bytes), generic->length);
+    for (bool on : {false, true}) {
+        std::vector<std::string> rows;
+        for (const std::string &b : read(text, {{"title", "Game", true},
+                                               {"menu_key", "F1", true},
+                                               {"state_keys", nullptr, on},
+                                               {"joystick", nullptr, on}}))
+            if (b.rfind("key:", 0) == 0) rows.push_back(b.substr(4, b.find('|') - 4));
+        const std::vector<std::string> all = {"F1", "F5 / F9", "F12", "Alt+Enter", "Arrows, Ctrl"},
+                                       always = {"F1", "F12", "Alt+Enter"};
+        EXPECT_EQ(rows, on ? all : always);
+    }
+
+    EXPECT_EQ(read("<p>a  &amp;\n  b {{nope}}</p><!-- <h1>no</h1> --><h2> x </h2>loose<div class=\"other\">more "
+                   "<b>bold</b></div><div class='keys'><div class=\"key\">Tab<span class=\"state\">next</span></div>"
+                   "</div><br/><p data-if=\"missing\">hidden <h1>too</h1></p>after"),
+              (std::vector<std::string>{"p:a & b", "h2:x", "p:loose", "p:more bold", "key:Tab|next", "p:after"}));
+}
+
+TEST(MenuAssets, MarkupIsCutAtCharacterBoundariesAndBlockLimits) {
+    std::string long_text = "<p>";
+    for (int i = 0; i < 700; i++) long_text += "\xc3\xa9"; // é
+    long_text += "</p>";
+    std::vector<std::string> blocks = read(long_text);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string t = blocks[0].substr(2);
+    EXPECT_EQ(t.size(), 1022u) << "511 whole characters in 1,024 bytes with the terminator";
+
+    std::string many;
+    for (int i = 0; i < 60; i++) many += "<p>" + std::to_string(i) + "</p>";
+    blocks = read(many);
+    ASSERT_EQ(blocks.size(), size_t(MENU_BLOCKS_MAX));
+    EXPECT_EQ(blocks.back(), "p:" + std::to_string(MENU_BLOCKS_MAX - 1));
+}
+
+TEST(MenuAssets, StyleSheetsRecolourTheMenu) {
+    const MenuAsset *game = sdl_menu_asset("game.rcss");
+    MenuStyle style = menu_style_default;
+    menu_style_read(reinterpret_cast<const char *>(game->bytes), game->length, &style);
+    EXPECT_EQ(style.panel, 0x101c3cf0u) << "the game's night-blue panel";
+    EXPECT_EQ(style.text, menu_style_default.text);
+
+    const std::string sheet = "/* a { color: #fff; } */ body, button.chosen { color: #abc; }\n"
+                              "#panel{background-color:#12345678} button { border-color: #zzz; "
+                              "background-color: #102030 } .note.error { border-color: #1234 }";
+    style = menu_style_default;
+    menu_style_read(sheet.data(), sheet.size(), &style);
+    EXPECT_EQ(style.text, 0xaabbccffu);
+    EXPECT_EQ(style.chosen_text, 0xaabbccffu);
+    EXPECT_EQ(style.panel, 0x12345678u);
+    EXPECT_EQ(style.button, 0x102030ffu);
+    EXPECT_EQ(style.button_border, menu_style_default.button_border) << "not a colour";
+    EXPECT_EQ(style.error_border, 0x11223344u);
+    EXPECT_EQ(style.overlay, menu_style_default.overlay);
+}
+
+} // namespace
