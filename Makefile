@@ -1,8 +1,10 @@
 # The two everyday commands: `make run` and `make test`. Both set up what is missing first.
 BUILD      ?= build
 TEST_BUILD ?= build-test
-# Arguments for `make run`: disk images, options (`make run ARGS=--help` lists them).
-ARGS       ?=
+# `make run` plays the demo disks built from demo/ in a window, or headless with HEADLESS=1 (a short
+# tour that prints its shots); ARGS replaces them with other images and options (ARGS=--help).
+DEMO       := $(foreach n,1 2 3 4 5,$(BUILD)/demo/bolt$(n).adf)
+ARGS       ?= $(DEMO)
 JOBS       ?= $(shell nproc)
 
 .PHONY: run test setup build build-test bench clean
@@ -19,7 +21,11 @@ build-test: setup
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 
 run: build
+ifeq ($(HEADLESS),1)
+	./$(BUILD)/boltrush --headless --script demo/tour.script --shot-dir $(BUILD)/shots $(ARGS)
+else
 	./$(BUILD)/boltrush $(ARGS)
+endif
 
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -349,12 +349,9 @@ void sprite_span(const Denise &d, int r, int32_t *lo, int32_t *hi) {
 
 // ---- Drawing
 
-// Positions [from, to) in one colour, two at a time.
+// Positions [from, to) in one colour.
 void fill(Denise &d, uint32_t from, uint32_t to, uint32_t colour) {
-    const uint32_t two[4] = {colour, colour, colour, colour};
-    uint32_t *line = &d.line_pixels[0][0], x = from;
-    for (; x + 2 <= to; x += 2) std::memcpy(line + 2 * x, two, sizeof two);
-    if (x < to) d.line_pixels[x][0] = d.line_pixels[x][1] = colour;
+    for (uint32_t x = from; x < to; x++) d.line_pixels[x][0] = d.line_pixels[x][1] = colour;
 }
 
 // A stretch inside the window where no sprite shows: the playfield alone.

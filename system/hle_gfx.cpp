@@ -39,7 +39,7 @@ constexpr uint16_t DIWSTRT = 0x08E, DIWSTOP = 0x090, DDFSTRT = 0x092, DDFSTOP = 
                    BPL1PTH = 0x0E0, BPLCON0 = 0x100, BPLCON1 = 0x102, BPLCON2 = 0x104,
                    BPL1MOD = 0x108, BPL2MOD = 0x10A, COLOR00 = 0x180;
 constexpr uint16_t BPLCON0_COLOR = 0x0200; // composite colour on, no planes
-constexpr uint32_t COP2LC = 0xDFF084;
+constexpr uint32_t COP2LC = 0xDFF084, FMODE = 0xDFF1FC;
 
 // The WAIT for the end of line 255, after which WAITs compare against lines 256-312; the WAIT
 // that ends a list.
@@ -533,6 +533,9 @@ void hle_gfx_load_view(Machine *m, uint32_t view) {
         return;
     }
     if (uint32_t cpr = hle_r32(m, view + VIEW_LOFCPRLIST)) hle_w32(m, GB + GB_LOFLIST, hle_r32(m, cpr + CPR_START));
+    // MakeVPort's fetch window is for 16-bit bitplane fetches; a View shown before (the console's
+    // fetches 64 bits) may have left FMODE otherwise.
+    hle_w16(m, FMODE, 0);
 }
 
 void hle_gfx_init_view(Machine *m, uint32_t view) {

@@ -3,14 +3,17 @@
 // executes per second beside the bare interpreter's on the same register loop.
 //
 //   machine_bench [--repeat N] [--guest G]     best of N timings (default 3) of each guest, or
-//                                              of guest G (1-3) alone
+//                                              of guest G (1-5) alone
 //
-// Guests (flat images loaded at 0x1000, see their sources): a register loop with DMA and
+// Guests 1-3 (flat images loaded at 0x1000, see their sources): a register loop with DMA and
 // interrupts off; a game screen (five planes, a copper gradient, eight sprites, a blit per frame,
 // four audio channels) under the same register loop; and the same screen with the CPU parked in
-// STOP between vertical blanks. The bare figure steps the interpreter one instruction per call on
-// the register loop, through the machine's own memory map but without the frame loop. Times are
-// the process's CPU time, which other work on the host disturbs less than the wall clock.
+// STOP between vertical blanks. Guests 4 and 5 are the demo disk set booted through the system
+// as the front end boots it: a fixed number of frames on its title, then on its first table with
+// the ball launched and the flippers kept busy. The bare figure steps the interpreter one
+// instruction per call on the register loop, through the machine's own memory map but without
+// the frame loop. Times are the process's CPU time, which other work on the host disturbs less
+// than the wall clock.
 #include "amiga.h"
 #include "flat_image.h"
 #include "m68k.h"
@@ -79,6 +82,62 @@ Timing time_frames(const std::vector<uint8_t> &image, uint32_t entry) {
     return {frames / elapsed, double(m->insns - insns) / elapsed / 1e6};
 }
 
+// ---- The demo disk set.
+
+constexpr uint32_t DEMO_TITLE_FRAME = 150, DEMO_TABLE_FRAME = 200, DEMO_FRAMES = 1000;
+constexpr int KEY_RETURN = 0x44, KEY_F1 = 0x50, KEY_LEFT_SHIFT = 0x60, KEY_RIGHT_SHIFT = 0x61;
+
+std::vector<uint8_t> demo_disks[5], demo_disk1_copy;
+
+bool demo_read_disks() {
+    for (int role = 0; role < 5; role++) {
+        demo_disks[role].clear();
+        std::string path = std::string(DEMO_DISKS) + "/bolt" + std::to_string(role + 1) + ".adf";
+        if (!flat_image_read_file(path, demo_disks[role]) || demo_disks[role].size() != AMIGA_DISK_SIZE) return false;
+    }
+    return true;
+}
+
+void demo_run_to(Machine *m, uint32_t frame) {
+    while (m->frame_count < frame && !m->fatal) amiga_run_frame(m);
+}
+
+// Disk 1 through a writable copy in DF0, Disks 2-4 in DF1-DF3, booted and run to the title; with
+// `table`, F1 starts the first table.
+Machine *demo_start(bool table) {
+    Machine *m = amiga_init(&machine);
+    demo_disk1_copy = demo_disks[0];
+    amiga_attach(m, 0, demo_disks[0].data(), demo_disk1_copy.data());
+    for (int role = 1; role < 5; role++) amiga_attach(m, role, demo_disks[role].data(), nullptr);
+    for (int drive = 0; drive < 4; drive++) amiga_insert(m, drive, drive);
+    if (amiga_boot(m)) return m;
+    demo_run_to(m, DEMO_TITLE_FRAME);
+    if (table) {
+        amiga_key(m, KEY_F1, 0);
+        amiga_run_frame(m);
+        amiga_key(m, KEY_F1, 1);
+        demo_run_to(m, DEMO_TABLE_FRAME);
+    }
+    return m;
+}
+
+// DEMO_FRAMES frames; in play, Return every 100 frames (a ball served is launched) and a flipper
+// every 9, alternating, each key held for one frame.
+Timing time_demo(bool play) {
+    Machine *m = demo_start(play);
+    uint64_t insns = m->insns;
+    double t0 = cpu_seconds();
+    for (uint32_t i = 0; i < DEMO_FRAMES && !m->fatal; i++) {
+        const int flipper = i / 9 % 2 ? KEY_RIGHT_SHIFT : KEY_LEFT_SHIFT;
+        const int key = !play ? 0 : i % 100 == 0 ? KEY_RETURN : i % 9 == 0 ? flipper : 0;
+        if (key) amiga_key(m, key, 0);
+        amiga_run_frame(m);
+        if (key) amiga_key(m, key, 1);
+    }
+    double elapsed = cpu_seconds() - t0;
+    return {DEMO_FRAMES / elapsed, double(m->insns - insns) / elapsed / 1e6};
+}
+
 // The bare interpreter: one m68k_execute(1) per instruction, nothing else.
 double time_bare(const std::vector<uint8_t> &image, uint32_t entry) {
     start(image, entry);
@@ -98,7 +157,7 @@ int main(int argc, char **argv) {
         if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
             repeat = std::atoi(argv[++i]) > 0 ? std::atoi(argv[i]) : 1;
         } else if (!std::strcmp(argv[i], "--guest") && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 &&
-                   std::atoi(argv[i + 1]) <= 3) {
+                   std::atoi(argv[i + 1]) <= 5) {
             only = std::atoi(argv[++i]);
         } else {
             std::fprintf(stderr, "usage: machine_bench [--repeat N] [--guest G]\n");
@@ -108,7 +167,7 @@ int main(int argc, char **argv) {
     std::printf("%-38s %10s %8s %13s %10s\n", "machine, headless", "frames/s", "x real", "machine MIPS",
                 "bare MIPS");
     for (const Guest &g : machine_guests) {
-        if (only && &g != &machine_guests[only - 1]) continue;
+        if (only && only != &g - machine_guests + 1) continue;
         std::vector<uint8_t> image;
         uint32_t entry = 0;
         if (!flat_image_load(std::string(g.image) + ".bin", std::string(g.image) + ".elf", image, entry)) {
@@ -135,6 +194,26 @@ int main(int argc, char **argv) {
         if (register_loop)
             std::printf(" %10.1f  (machine at %.0f%% of bare)", bare, 100 * best.mips / bare);
         std::printf("\n");
+    }
+    const char *const demo_rows[2] = {"demo: title screen", "demo: table in play"};
+    bool have_disks = demo_read_disks();
+    for (int play = 0; play < 2; play++) {
+        if (only && only != 4 + play) continue;
+        if (!have_disks) {
+            std::printf("%-38s skipped: %s/bolt1.adf to bolt5.adf are missing\n", demo_rows[play], DEMO_DISKS);
+            continue;
+        }
+        Timing best{0, 0};
+        for (int r = 0; r < repeat; r++) {
+            Timing t = time_demo(play);
+            if (machine.fatal) {
+                std::printf("%-38s stopped: %s\n", demo_rows[play], machine.fatal_text);
+                return 1;
+            }
+            if (t.frames_per_second > best.frames_per_second) best = t;
+        }
+        std::printf("%-38s %10.1f %8.1f %13.1f\n", demo_rows[play], best.frames_per_second,
+                    best.frames_per_second / REAL_FRAMES_PER_SECOND, best.mips);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

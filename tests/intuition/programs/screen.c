@@ -11,42 +11,8 @@
 #include <kit.h>
 #include <amiga/graphics.h>
 #include <amiga/intuition.h>
+#include <amiga/intuition_types.h>
 
-struct NewScreen {
-    WORD LeftEdge, TopEdge, Width, Height, Depth;
-    UBYTE DetailPen, BlockPen;
-    UWORD ViewModes, Type;
-    APTR Font;
-    const char *DefaultTitle;
-    APTR Gadgets;
-    struct BitMap *CustomBitMap;
-};
-_Static_assert(sizeof(struct NewScreen) == 32, "NewScreen");
-
-struct NewWindow {
-    WORD LeftEdge, TopEdge, Width, Height;
-    UBYTE DetailPen, BlockPen;
-    ULONG IDCMPFlags, Flags;
-    APTR FirstGadget, CheckMark;
-    const char *Title;
-    struct Screen *Screen;
-    struct BitMap *BitMap;
-    WORD MinWidth, MinHeight;
-    UWORD MaxWidth, MaxHeight, Type;
-};
-_Static_assert(sizeof(struct NewWindow) == 48, "NewWindow");
-
-struct IntuiMessage {
-    UBYTE ExecMessage[20];
-    ULONG Class;
-    UWORD Code, Qualifier;
-    APTR IAddress;
-    WORD MouseX, MouseY;
-    ULONG Seconds, Micros;
-    struct Window *IDCMPWindow;
-    struct IntuiMessage *SpecialLink;
-};
-_Static_assert(sizeof(struct IntuiMessage) == 52, "IntuiMessage");
 
 struct Interrupt {
     struct Interrupt *Succ, *Pred;
@@ -74,8 +40,6 @@ struct IOStdReq {
 #define FIELD(type, base, offset) (*(type *)((UBYTE *)(base) + (offset)))
 #define ACTIVE_WINDOW(ib) FIELD(struct Window *, ib, 52)
 #define ACTIVE_SCREEN(ib) FIELD(struct Screen *, ib, 56)
-#define SCREEN_VIEWPORT(s) ((struct ViewPort *)((UBYTE *)(s) + 44))
-#define SCREEN_BITMAP(s) ((UBYTE *)(s) + 184)
 #define BITMAP_BYTESPERROW(bm) FIELD(UWORD, bm, 0)
 #define BITMAP_ROWS(bm) FIELD(UWORD, bm, 2)
 #define BITMAP_DEPTH(bm) FIELD(UBYTE, bm, 5)
@@ -85,7 +49,6 @@ struct IOStdReq {
 #define VP_DYOFFSET(vp) FIELD(WORD, vp, 30)
 #define VIEW_VIEWPORT(v) FIELD(struct ViewPort *, v, 0)
 #define WINDOW_FLAGS(w) FIELD(ULONG, w, 24)
-#define WINDOW_USERPORT(w) FIELD(struct MsgPort *, w, 86)
 
 #define CUSTOMSCREEN 0x000F
 #define WFLG_DRAGBAR 0x0002
@@ -149,7 +112,7 @@ static void window_session(void)
 {
     ULONG chip = AvailMem(MEMF_CHIP);
     struct Screen *s = open_screen(0, 256, 5, "");
-    UBYTE *bm = SCREEN_BITMAP(s);
+    UBYTE *bm = (UBYTE *)SCREEN_BITMAP(s);
     printf("screen %s, %d bytes per row, %d rows, depth %d\n", ACTIVE_SCREEN(IntuitionBase) == s ? "active" : "not active",
            BITMAP_BYTESPERROW(bm), BITMAP_ROWS(bm), BITMAP_DEPTH(bm));
     draw_pattern(bm);

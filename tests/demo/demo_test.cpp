@@ -1,0 +1,237 @@
+// demo_test.cpp - the Bolt demo disk set played on the machine the way the front end plays it:
+// the five disks attached (Disk 1 through a writable copy, as an overlay role is), Disks 1-4 in
+// DF0-DF3, keys pressed between frames. Pictures are compared with pictures.txt, the CRC-32s of
+// the 320 x 256 screenshot area in reviewed runs; each is also written as a PNG beside the test
+// so that a changed one can be looked at.
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+#include "denise.h"
+#include "png.h"
+#include "system_fixture.h"
+
+namespace {
+
+constexpr int KEY_B = 0x35, KEY_SPACE = 0x40, KEY_RETURN = 0x44, KEY_ESCAPE = 0x45, KEY_F1 = 0x50,
+              KEY_LEFT_SHIFT = 0x60, KEY_RIGHT_SHIFT = 0x61, KEY_LEFT_AMIGA = 0x66;
+constexpr int WIDTH = 320, HEIGHT = 256;
+
+Bytes disks[5];
+Bytes disk1_copy;
+
+// Boots the set as the front end would with all five disks given.
+Machine *boot_demo() {
+    Machine *m = amiga_init(&system_machine);
+    m->log_fn = system_collect;
+    system_log.clear();
+    for (int role = 0; role < 5; role++) {
+        disks[role] = read_file(DEMO_DISKS "/bolt" + std::to_string(role + 1) + ".adf");
+        EXPECT_EQ(disks[role].size(), DISK_BYTES) << "bolt" << role + 1 << ".adf";
+        if (disks[role].size() != DISK_BYTES) return nullptr;
+    }
+    disk1_copy = disks[0];
+    amiga_attach(m, 0, disks[0].data(), disk1_copy.data());
+    for (int role = 1; role < 5; role++) amiga_attach(m, role, disks[role].data(), nullptr);
+    for (int drive = 0; drive < 4; drive++) amiga_insert(m, drive, drive);
+    EXPECT_EQ(amiga_boot(m), 0) << m->fatal_text;
+    return m;
+}
+
+void run_to(Machine *m, uint32_t frame) {
+    while (m->frame_count < frame && !m->fatal) amiga_run_frame(m);
+}
+
+// A key pressed for one frame, as a script's `key` line presses it.
+void press(Machine *m, int code) {
+    amiga_key(m, code, 0);
+    run_frames(m, 1);
+    amiga_key(m, code, 1);
+}
+
+bool until_printed(Machine *m, const std::string &line, int limit = 500) {
+    return run_until(m, [&] { return printed(line); }, limit);
+}
+
+const std::map<std::string, uint32_t> &reviewed_pictures() {
+    static std::map<std::string, uint32_t> pictures = [] {
+        std::map<std::string, uint32_t> table;
+        std::ifstream file(PICTURES);
+        for (std::string line; std::getline(file, line);) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string name, crc;
+            if (words >> name >> crc) table[name] = uint32_t(std::strtoul(crc.c_str(), nullptr, 16));
+        }
+        return table;
+    }();
+    return pictures;
+}
+
+// The screenshot area's CRC-32, with the picture written to <name>.png for a reviewer.
+uint32_t picture(const Machine *m, const std::string &name) {
+    static uint8_t rgb[WIDTH * HEIGHT * 3];
+    uint8_t *at = rgb;
+    for (int y = 0; y < HEIGHT; y++)
+        for (int x = 0; x < WIDTH; x++) {
+            uint32_t c = denise_capture(m, x, y);
+            *at++ = uint8_t(c >> 16), *at++ = uint8_t(c >> 8), *at++ = uint8_t(c);
+        }
+    std::filesystem::create_directories(SHOTS);
+    sdl_png_write((std::string(SHOTS) + "/" + name + ".png").c_str(), m, SdlRect{0, 17, WIDTH, HEIGHT});
+    return amiga_crc32(rgb, sizeof rgb);
+}
+
+void expect_picture(const Machine *m, const std::string &name) {
+    const uint32_t crc = picture(m, name);
+    const auto &reviewed = reviewed_pictures();
+    const auto it = reviewed.find(name);
+    EXPECT_TRUE(it != reviewed.end() && it->second == crc) << name << " is now " << std::hex << std::setw(8)
+                                                           << std::setfill('0') << crc << ", see " << SHOTS << "/"
+                                                           << name << ".png";
+}
+
+// The left channels' loudest sample in the output ring's last `frames` frames.
+int loudest_left(const Machine *m, uint32_t frames) {
+    int loudest = 0;
+    for (uint32_t n = m->paula.frames_written - frames; n != m->paula.frames_written; n++)
+        loudest = std::max(loudest, std::abs(int(m->paula.ring[n % PAULA_RING_FRAMES][0])));
+    return loudest;
+}
+
+// Starts the table on Disk 2 from the title and serves the ball.
+Machine *boot_to_first_table() {
+    Machine *m = boot_demo();
+    if (!m || !until_printed(m, "bolt: title")) return nullptr;
+    run_to(m, 150);
+    press(m, KEY_F1);
+    if (!until_printed(m, "bolt: table COPPER MINE from Bolt2")) return nullptr;
+    return m;
+}
+
+} // namespace
+
+TEST(DemoBoot, ConsoleWordThenTheTitle) {
+    Machine *m = boot_demo();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(until_printed(m, "bolt: title")) << m->fatal_text << log_text();
+    for (const char *line : {"dos: booted from DF0 (Bolt1); running S:Startup-Sequence", "CLI: RUN Bolt",
+                             "CLI: ENDCLI; the Initial CLI's window closes",
+                             "console: window 0,40 640x60 \"Bolt\", 77 columns and 5 lines",
+                             "dos: LoadSeg(\"FONTS:bolt/8\") DF0 900 bytes",
+                             "intuition: OpenScreen 320 x 256 x 5 at 0,0, type 0x000F, modes 0x0000"})
+        EXPECT_TRUE(logged_line(line)) << line << "\n" << log_text();
+    EXPECT_EQ(printed_line("Bolt: four pinball tables"),
+              "Bolt: four pinball tables on Disks 2 to 5.\nShift flips, Return launches, Space nudges.");
+    EXPECT_TRUE(printed("bolt: high score 1000"));
+    run_to(m, 175);
+    expect_picture(m, "title");
+}
+
+TEST(DemoPlay, LaunchFlipAndScoreOnTheFirstTable) {
+    Machine *m = boot_to_first_table();
+    ASSERT_TRUE(m) << log_text();
+    run_to(m, 200);
+    expect_picture(m, "mine");
+    press(m, KEY_RETURN);
+    run_frames(m, 2);
+    EXPECT_TRUE(printed("bolt: ball 1 launched"));
+    EXPECT_GT(loudest_left(m, 1600), 1000) << "the launch is heard on the left";
+    // Both flippers, a nudge and the flippers again while the ball is in play.
+    for (int key : {KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, KEY_SPACE, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT}) {
+        run_frames(m, 30);
+        press(m, key);
+    }
+    run_frames(m, 1);
+    expect_picture(m, "mine-play");
+    run_to(m, 600);
+    // Esc ends the game; the score is below the high score, so nothing is written.
+    press(m, KEY_ESCAPE);
+    ASSERT_TRUE(run_until(m, [] { return !printed_line("bolt: game over, score ").empty(); }, 5));
+    expect_picture(m, "mine-over");
+    EXPECT_FALSE(m->roles[0].dirty);
+}
+
+// Esc ends a game and Esc again leaves its end for the title; F2-F4 load the other three tables,
+// the last once Disk 5 is in DF3.
+TEST(DemoTables, EachLoadsFromItsOwnDisk) {
+    Machine *m = boot_to_first_table();
+    ASSERT_TRUE(m) << log_text();
+    const struct {
+        int disk;
+        const char *name, *picture;
+    } tables[] = {{3, "NEON ALLEY", "alley"}, {4, "DEEP FIELD", "field"}, {5, "NIGHT OWL", "owl"}};
+    for (const auto &t : tables) {
+        press(m, KEY_ESCAPE);
+        press(m, KEY_ESCAPE);
+        if (t.disk == 5) amiga_insert(m, 3, 4);
+        const std::string loaded = "bolt: table " + std::string(t.name) + " from Bolt" + std::to_string(t.disk);
+        press(m, KEY_F1 + t.disk - 2);
+        ASSERT_TRUE(until_printed(m, loaded)) << log_text();
+        run_frames(m, 5);
+        expect_picture(m, t.picture);
+    }
+}
+
+// A state saved in play and loaded again gives the same frames for the same keys.
+TEST(DemoState, LoadedMidGameItPlaysOnIdentically) {
+    Machine *m = boot_to_first_table();
+    ASSERT_TRUE(m) << log_text();
+    run_frames(m, 20);
+    press(m, KEY_RETURN);
+    run_frames(m, 100);
+    std::vector<uint8_t> saved(state_size()), first(state_size()), second(state_size());
+    ASSERT_EQ(state_save(m, saved.data()), saved.size());
+    auto play = [&](const char *name, std::vector<uint8_t> &end) {
+        const size_t lines_before = console_lines().size();
+        for (int key : {KEY_LEFT_SHIFT, KEY_SPACE, KEY_RIGHT_SHIFT, KEY_LEFT_SHIFT}) {
+            run_frames(m, 40);
+            press(m, key);
+        }
+        run_frames(m, 100);
+        std::memset(m->hle.lvo_calls, 0, sizeof m->hle.lvo_calls); // the process's counts, kept over a load
+        EXPECT_EQ(state_save(m, end.data()), end.size());
+        const std::vector<std::string> lines = console_lines();
+        return std::make_pair(picture(m, name),
+                              std::vector<std::string>(lines.begin() + long(lines_before), lines.end()));
+    };
+    const auto before = play("state-first", first);
+    ASSERT_EQ(state_load(m, saved.data(), saved.size()), nullptr);
+    const auto after = play("state-again", second);
+    EXPECT_EQ(before.first, after.first) << "the picture";
+    EXPECT_EQ(before.second, after.second) << "what the program printed";
+    EXPECT_TRUE(first == second) << "the machine";
+}
+
+// Disk 3 out of its drive: F2 asks for Bolt3 on the Workbench screen. Cancelled, the title says
+// so; asked again, putting the disk back answers and the table loads.
+TEST(DemoRequester, EjectedDiskIsAskedFor) {
+    Machine *m = boot_demo();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(until_printed(m, "bolt: title")) << log_text();
+    run_to(m, 150);
+    amiga_insert(m, 2, -1);
+    press(m, KEY_F1 + 1);
+    const std::string asked = "intuition: EasyRequestArgs \"System Request\": Please insert volume / Bolt3 / in any "
+                              "drive [Retry|Cancel]";
+    ASSERT_TRUE(run_until(m, [&] { return logged_line(asked); })) << log_text();
+    EXPECT_TRUE(logged_line("dos: LVO -30 asks for volume \"Bolt3\" through EasyRequestArgs"));
+    run_frames(m, 5);
+    expect_picture(m, "requester");
+
+    amiga_key(m, KEY_LEFT_AMIGA, 0);
+    press(m, KEY_B);
+    amiga_key(m, KEY_LEFT_AMIGA, 1);
+    ASSERT_TRUE(until_printed(m, "bolt: cannot open Bolt3:Table/layout, error 218", 20)) << log_text();
+    EXPECT_TRUE(logged_line("intuition: EasyRequestArgs answered 0"));
+    run_frames(m, 5);
+    expect_picture(m, "no-table");
+
+    system_log.clear();
+    press(m, KEY_F1 + 1);
+    ASSERT_TRUE(run_until(m, [&] { return logged_line(asked); })) << log_text();
+    amiga_insert(m, 2, 2);
+    ASSERT_TRUE(until_printed(m, "bolt: table NEON ALLEY from Bolt3", 20)) << log_text();
+    EXPECT_TRUE(logged_line("intuition: EasyRequestArgs answered -1"));
+}
