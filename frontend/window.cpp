@@ -377,7 +377,7 @@ void pointer(Loop &l, int *dx, int *dy) {
     SdlVideoRect r;
     int w = 0, h = 0;
     SDL_GetWindowSize(l.window, &w, &h);
-    if (l.relative || !l.mouse_in || w <= 0 || h <= 0 || denise_pointer(&machine, &px, &py) < 0 ||
+    if (l.relative || !l.mouse_in || w <= 0 || h <= 0 || denise_pointer(&machine, &px, &py) == 0 ||
         sdl_video_rect(l.window, &r) < 0) {
         counts_from_motion(l, dx, dy);
         return;
