@@ -104,7 +104,7 @@ void help() {
         "  --pref DIR       the folder for settings, writable disks, shots and\n"
         "                   states, created if missing; default the per-user folder\n"
         "                   SDL picks for Orvandexis/%s\n"
-        "  --dump FILE      write chip RAM (512 KB, or 1 MB) to FILE at exit\n"
+        "  --dump FILE      write chip RAM (2 MB) to FILE at exit\n"
         "  --no-sprites     start with sprites hidden (a script's 'sprites on' shows\n"
         "                   them again)\n"
         "  --no-crt         window: draw the plain picture whatever the 'crt' setting\n"

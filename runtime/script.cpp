@@ -265,6 +265,8 @@ int disk_directive(Script *s, Machine *m, const Words &w) {
         return failure(s, "disk: unknown drive %s", w.word[1]);
     for (uint32_t role = 0; role < game_def.disk_count; role++) {
         if (std::strcmp(game_def.disks[role].id, w.word[2]) != 0) continue;
+        // A disk that was not given is the script's mistake, not the machine's.
+        if (!m->roles[role].data) return failure(s, "disk: %s was not given", w.word[2]);
         amiga_insert(m, unit[0] - '0', int(role));
         return READ_ON;
     }

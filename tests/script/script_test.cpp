@@ -223,6 +223,9 @@ TEST(Script, JoyHoldsPortOneAgainstTheHostUntilNone) {
 
 TEST(Script, DisksGoIntoTheGamesDrives) {
     Machine *m = boot_probe();
+    // Before Disk 2 is given, naming it is the script's error; the machine goes on.
+    EXPECT_EQ(run_script(m, "disk df1 disk2"), "error: disk: disk2 was not given");
+    EXPECT_FALSE(m->fatal) << m->fatal_text;
     Bytes second = read_file(SECOND_DISK);
     ASSERT_EQ(second.size(), DISK_BYTES);
     amiga_attach(m, 1, second.data(), nullptr);
