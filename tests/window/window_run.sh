@@ -87,7 +87,7 @@ if wait_for "$work/out" "dos: console: ready"; then
   window=$(xdotool search --sync --name "Bolt Rush" | head -n1)
   xdotool windowfocus --sync "$window"
   xdotool key F11; sleep 1
-  panel=$(xwd -root -silent | python3 "$(dirname "$0")/panel_pixels.py")
+  panel=$(xwd -id "$window" -silent | python3 "$(dirname "$0")/panel_pixels.py")
   [ "$panel" -gt 50000 ] || fail "the menu's panel covers only $panel pixels"
   xdotool key alt+Return; sleep 0.5
   grep -qx "fullscreen=1" "$work/pref/settings.ini" || fail "Alt+Enter in the menu did not store fullscreen"
