@@ -7,7 +7,7 @@ DEMO       := $(foreach n,1 2 3 4 5,$(BUILD)/demo/bolt$(n).adf)
 ARGS       ?= $(DEMO)
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test setup build build-test bench clean
+.PHONY: run test setup build build-test bench fuzz clean
 
 setup:
 	@scripts/setup.sh --quiet
@@ -29,6 +29,14 @@ endif
 
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz harness (or those in FUZZ_HARNESSES) for FUZZ_SECONDS, one after another, in the
+# clang build `make test` also uses.
+FUZZ_SECONDS ?= 1800
+FUZZ_HARNESSES ?=
+fuzz: setup
+	@tests/fuzz/fuzz.sh build $(TEST_BUILD)/fuzz
+	nice -n 19 tests/fuzz/fuzz.sh run $(TEST_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
 
 bench: build
 	./$(BUILD)/bench/cpu_bench

@@ -33,8 +33,15 @@ void amiga_logf(Machine *m, const char *format, ...) {
 void amiga_log_once(Machine *m, uint32_t key, const char *format, ...) {
     for (uint32_t i = 0; i < m->log_once_count; i++)
         if (m->log_once_keys[i] == key) return;
-    // A full table forgets new keys, so their messages repeat rather than vanish.
-    if (m->log_once_count < 128) m->log_once_keys[m->log_once_count++] = key;
+    // A full table stops new kinds of message after one notice: guest code sweeping
+    // unmapped memory would otherwise print a line on every access.
+    if (m->log_once_count == 128) {
+        if (!m->log_once_full && m->log_fn)
+            m->log_fn("128 kinds of message logged; further new kinds are not shown");
+        m->log_once_full = 1;
+        return;
+    }
+    m->log_once_keys[m->log_once_count++] = key;
     va_list args;
     va_start(args, format);
     log_text(m, format, args);

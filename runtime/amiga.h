@@ -267,6 +267,7 @@ struct Machine {
     char fatal_text[512];
     uint32_t log_once_keys[128];
     uint32_t log_once_count;
+    int32_t log_once_full; // the "further kinds not shown" notice was logged
     AmigaLogFn log_fn;
 };
 

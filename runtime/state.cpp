@@ -1,8 +1,9 @@
 // state.cpp - save states: the running machine as a header (magic, format, the CRC-32 of every
 // role's pristine image) followed by raw copies of named members of the machine record.
 //
-// A state is bound to the build that wrote it (every section's name and length must match) and
-// to the disk images in use; anything else is refused before the machine is touched.
+// A state is bound to the build that wrote it (every section's name and length must match, and
+// no value that indexes one of the machine's tables may lie outside it) and to the disk images in
+// use; anything else is refused before the machine is touched.
 #include <cstddef>
 #include <cstring>
 
@@ -45,6 +46,63 @@ uint32_t role_crc(const Machine *m, uint32_t role) {
     return image ? amiga_crc32(image, AMIGA_DISK_SIZE) : 0;
 }
 
+// The members whose values index the machine's own tables, taken out of a state to be looked at
+// before anything is copied.
+struct Candidate {
+    Denise denise;
+    Floppy floppy;
+    Hle hle;
+    int8_t drive_role[4];
+    uint64_t cycles, done;
+    uint32_t load_count, key_head, key_tail;
+};
+Candidate candidate;
+
+template <typename T> void take(T &member, const uint8_t *section) { std::memcpy(&member, section, sizeof member); }
+
+bool terminated(const char *text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
+
+// A state from anywhere may hold values this build never writes; where they would index a table
+// of the machine's the state is refused, naming the section, as one of another build would be.
+const char *check_values(const Machine *m, const Candidate &c) {
+    // Between frames the chipset has caught up with the CPU; time apart would be run through at once.
+    if ((c.cycles > c.done ? c.cycles - c.done : c.done - c.cycles) > SCHED_FRAME_TICKS)
+        return "the done section does not match this build";
+    const Denise &d = c.denise;
+    if (d.render_pos > DENISE_LINE_POSITIONS || d.draw_to > DENISE_LINE_POSITIONS ||
+        d.fetch_words > sizeof d.plane_data[0] / sizeof d.plane_data[0][0])
+        return "the denise section does not match this build";
+    for (uint8_t cylinder : c.floppy.cylinder)
+        if (cylinder > 79) return "the floppy section does not match this build";
+    const Hle &h = c.hle;
+    const char *hle_bad = "the hle section does not match this build";
+    if (h.frame_depth > Hle::FRAMES || h.soft_count > Hle::SOFT_QUEUE || h.stub_count > Hle::STUBS ||
+        h.volume_count > Hle::DOS_VOLUMES || h.assign_count > Hle::DOS_ASSIGNS || h.timer_count > Hle::TIMER_QUEUE ||
+        h.con_param_count > Hle::CON_PARAMS || h.con_line_length >= Hle::CON_LINE || h.con_shift > 1 ||
+        h.req_gadget_count > Hle::REQ_GADGETS || (h.req_pressed >= Hle::REQ_GADGETS && h.req_pressed != 0xFF) ||
+        h.script_drive > 3)
+        return hle_bad;
+    for (const Hle::AudioChannel &a : h.audio_channels)
+        if (a.count > Hle::AudioChannel::QUEUE) return hle_bad;
+    for (const Hle::DosFile &f : h.files)
+        if (f.in_use && f.unit > 3 && f.unit < 0xFD) return hle_bad;
+    for (const Hle::DosAssign &a : h.assigns)
+        if (a.drive < -1 || a.drive > 3 || !terminated(a.name, sizeof a.name)) return hle_bad;
+    for (const Hle::DosVolume &v : h.volumes)
+        if (!terminated(v.name, sizeof v.name)) return hle_bad;
+    for (const char(&name)[32] : h.drive_volumes)
+        if (!terminated(name, sizeof name)) return hle_bad;
+    if (!terminated(h.requested_volume, sizeof h.requested_volume)) return hle_bad;
+    // A drive may only hold a role that has an image now: the header's CRCs vouch for no more.
+    for (int8_t role : c.drive_role)
+        if (role < -1 || role >= int8_t(ROLES) || (role >= 0 && !m->roles[role].data))
+            return "the drive_role section does not match this build";
+    if (c.load_count > sizeof m->loads / sizeof *m->loads) return "the load_count section does not match this build";
+    if (c.key_head >= sizeof m->keys) return "the key_head section does not match this build";
+    if (c.key_tail >= sizeof m->keys) return "the key_tail section does not match this build";
+    return nullptr;
+}
+
 } // namespace
 
 size_t state_size() {
@@ -81,9 +139,20 @@ const char *state_load(Machine *m, const uint8_t *buffer, size_t length) {
         std::memcpy(name, f.name, std::strlen(f.name));
         if (std::memcmp(buffer + at, name, NAME) || get32(buffer + at + NAME) != f.size) return f.mismatch;
         if (length - at - SECTION_HEAD < f.size) return "truncated or oversized";
+        const uint8_t *section = buffer + at + SECTION_HEAD;
+        if (f.offset == offsetof(Machine, cycles)) take(candidate.cycles, section);
+        if (f.offset == offsetof(Machine, done)) take(candidate.done, section);
+        if (f.offset == offsetof(Machine, denise)) take(candidate.denise, section);
+        if (f.offset == offsetof(Machine, floppy)) take(candidate.floppy, section);
+        if (f.offset == offsetof(Machine, hle)) take(candidate.hle, section);
+        if (f.offset == offsetof(Machine, drive_role)) take(candidate.drive_role, section);
+        if (f.offset == offsetof(Machine, load_count)) take(candidate.load_count, section);
+        if (f.offset == offsetof(Machine, key_head)) take(candidate.key_head, section);
+        if (f.offset == offsetof(Machine, key_tail)) take(candidate.key_tail, section);
         at += SECTION_HEAD + f.size;
     }
     if (at != length) return "truncated or oversized";
+    if (const char *problem = check_values(m, candidate)) return problem;
 
     // The per-LVO call counts belong to this process's run, not to the state.
     uint32_t calls[HLE_LIBS_COUNTED][HLE_LVO_SLOTS];

@@ -31,7 +31,7 @@ packages=(
   libpulse-dev libasound2-dev libpipewire-0.3-dev libudev-dev libdbus-1-dev
   binutils-m68k-linux-gnu gcc-m68k-linux-gnu qemu-user unadf zip unzip
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl1 libegl1 mesa-utils xdotool x11-apps
-  libgtest-dev libbenchmark-dev python3
+  libgtest-dev libbenchmark-dev python3 clang libclang-rt-dev
 )
 
 missing=()

@@ -104,11 +104,16 @@ TEST(Machine, HostInputsLogAndCrc) {
     EXPECT_STREQ(m->fatal_text, "first 1");
     EXPECT_EQ(amiga_crc32("abc", 3), 0x352441C2u);
     EXPECT_EQ(amiga_crc32("", 0), 0u);
-    for (uint32_t k = 0; k < 130; k++) amiga_log_once(m, 0x01000000 | k, "key %u", k);
     log_lines.clear();
-    amiga_log_once(m, 0x01000000 | 129, "key %u", 129u); // beyond 128 keys: printed every time
+    for (uint32_t k = 0; k < 128; k++) amiga_log_once(m, 0x01000000 | k, "key %u", k);
+    EXPECT_EQ(log_lines.size(), 128u);
+    log_lines.clear();
+    // Beyond 128 keys one notice, then nothing: a guest sweeping unmapped pages
+    // must not print a line per access.
+    for (uint32_t k = 128; k < 4096; k++) amiga_log_once(m, 0x01000000 | k, "key %u", k);
     amiga_log_once(m, 0x01000000 | 5, "key %u", 5u);
-    EXPECT_EQ(log_lines, std::vector<std::string>{"key 129"});
+    EXPECT_EQ(log_lines, std::vector<std::string>{
+                             "128 kinds of message logged; further new kinds are not shown"});
 }
 
 TEST(Custom, InterruptLevels) {

@@ -1,0 +1,121 @@
+// fuzz_guest.cpp - guest containment: code the user did not write runs on a machine booted from a
+// test disk (the probe program waits for input under the dos boot), and the input throws at it
+// random 68k code and random custom-chip and CIA writes: copper lists, blits, bitplane, sprite,
+// audio and disk DMA pointers, DSKLEN, interrupts, with frames run in between. Every access must
+// stay inside the machine record (the sanitizers watch the host) and anything the machine cannot
+// honour must end in its fatal report. The number of frames run is printed at exit. The same
+// harness runs without libFuzzer as guest_soak, on plain random inputs, for long runs.
+//
+// Input: operations, each a byte and its operands:
+//   0 custom register word write    [offset u16][value u16]
+//   1 CIA register write            [register u8: bit 4 CIA-B, bits 0-3 the register][value u8]
+//   2 chip RAM bytes                [address u32][length u8][bytes]
+//   3 68k code, then run from it    [address u32][length u16][bytes][D0-D7, A0-A7 u32 each]
+//   4 run a frame
+//   5 every DMA channel and interrupt enabled
+//   6 host input                    [key u8][mouse dx u8, dy u8][buttons u8][joystick u8]
+//   7 a long written anywhere       [address u32][value u32]
+//   8 a system call with any values [library index u8][LVO u16][D0-D7, A0-A6 u32 each], returning
+//                                   to the interrupted code
+//   9 the vector base moved, as MOVEC would [VBR u32]
+// The interpreter's own registers beyond the record (VBR, CACR) start as after the boot for every
+// input, so that an input does the same whatever ran before it.
+#include "fuzz_support.h"
+
+#include "m68k.h"
+
+uint64_t frames_run; // read by guest_soak
+
+namespace {
+
+Machine machine, booted;
+Bytes disk;
+constexpr int FRAMES_PER_INPUT = 24;
+
+void run_frame(int &frames) {
+    if (machine.fatal || frames >= FRAMES_PER_INPUT) return;
+    amiga_run_frame(&machine);
+    frames++;
+    frames_run++;
+}
+
+void report() { std::fprintf(stderr, "fuzz_guest: %llu frames run\n", static_cast<unsigned long long>(frames_run)); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    fuzz_boot(&booted, disk, FUZZ_GUEST_DISK, 100);
+    std::atexit(report);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    Machine *m = &machine;
+    std::memcpy(m, &booted, sizeof machine);
+    m68k_set_reg(M68K_REG_VBR, 0);
+    m68k_set_reg(M68K_REG_CACR, 0);
+    FuzzInput in{data, size};
+    int frames = 0;
+    while (in.left() && !m->fatal && frames < FRAMES_PER_INPUT) {
+        switch (in.u8() % 10) {
+        case 0: {
+            uint32_t offset = in.u16() & 0x1FE;
+            mem_write16(m, 0xDFF000 + offset, in.u16());
+            break;
+        }
+        case 1: {
+            uint8_t reg = in.u8();
+            uint32_t address = reg & 0x10 ? 0xBFD000 + (reg & 15) * 0x100u : 0xBFE001 + (reg & 15) * 0x100u;
+            mem_write8(m, address, in.u8());
+            break;
+        }
+        case 2: {
+            uint32_t address = in.u32() & 0x1FFFFF, length = in.u8();
+            for (uint32_t i = 0; i < length; i++) mem_write8(m, address + i, in.u8());
+            break;
+        }
+        case 3: {
+            uint32_t address = (in.u32() % (AMIGA_CHIP_SIZE - 0x1000) + 0x1000) & ~1u, length = in.u16() % 4096;
+            for (uint32_t i = 0; i < length; i++) mem_write8(m, address + i, in.u8());
+            for (uint32_t &d : m->cpu.d) d = in.u32();
+            for (uint32_t &a : m->cpu.a) a = in.u32();
+            m->cpu.pc = address;
+            m->cpu.stopped = 0;
+            run_frame(frames);
+            break;
+        }
+        case 4: run_frame(frames); break;
+        case 5:
+            mem_write16(m, 0xDFF096, 0x87FF); // DMACON: set every channel and the master bit
+            mem_write16(m, 0xDFF09A, 0xFFFF); // INTENA: every interrupt
+            break;
+        case 6: {
+            uint8_t key = in.u8();
+            amiga_key(m, key & 0x7F, key >> 7);
+            amiga_mouse(m, int8_t(in.u8()), int8_t(in.u8()), 0, 0);
+            uint8_t buttons = in.u8();
+            amiga_mouse(m, 0, 0, buttons & 1, buttons >> 1 & 1);
+            amiga_joystick(m, 1, in.u8());
+            break;
+        }
+        case 7: {
+            uint32_t address = in.u32();
+            mem_write32(m, address, in.u32());
+            break;
+        }
+        case 9: m68k_set_reg(M68K_REG_VBR, in.u32()); break;
+        default: {
+            // A JSR through a library vector lands at 0xF00000 + index << 12 + LVO.
+            uint32_t index = in.u8() % 32, offset = in.u16() % 0x1000;
+            for (uint32_t &d : m->cpu.d) d = in.u32();
+            for (int i = 0; i < 7; i++) m->cpu.a[i] = in.u32();
+            m->cpu.a[7] -= 4;
+            mem_write32(m, m->cpu.a[7], m->cpu.pc);
+            m->cpu.pc = AMIGA_HLE_BASE + (index << 12) + offset;
+            run_frame(frames);
+        }
+        }
+    }
+    for (int i = 0; i < 2; i++) run_frame(frames);
+    return 0;
+}

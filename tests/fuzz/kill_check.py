@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""kill_check.py - whether a file left by a killed program is one whole version of itself.
+
+  kill_check.py overlay FILE BLOCKS   sector records, every one an OFS data block of the saver's
+                                      file, BLOCKS of them, all holding one counter value
+  kill_check.py state FILE SIZE       a state of exactly SIZE bytes with its sections whole
+  kill_check.py settings FILE KEYS    KEYS lines "keyNN=<counter> ...", one counter throughout
+  kill_check.py adf FILE              901,120 bytes, all one value
+Prints what is wrong and exits 1; a missing file passes (no version written yet).
+"""
+import os
+import struct
+import sys
+
+kind, path = sys.argv[1], sys.argv[2]
+if not os.path.exists(path):
+    sys.exit(0)
+data = open(path, 'rb').read()
+
+
+def wrong(text):
+    print(f'{path}: {text}')
+    sys.exit(1)
+
+
+if kind == 'overlay':
+    blocks = int(sys.argv[3])
+    if len(data) != blocks * 516:
+        wrong(f'{len(data)} bytes, not {blocks} records')
+    values = set()
+    for at in range(0, len(data), 516):
+        sector = struct.unpack('>I', data[at:at + 4])[0]
+        block = data[at + 4:at + 516]
+        kind_, size = struct.unpack('>I', block[0:4])[0], struct.unpack('>I', block[12:16])[0]
+        if sector >= 1760 or kind_ != 8 or size > 488:
+            wrong(f'record at {at} is not a data block of the save file')
+        values |= set(block[24:24 + size])
+    if len(values) != 1:
+        wrong(f'the save file holds {len(values)} different values')
+elif kind == 'state':
+    if len(data) != int(sys.argv[3]):
+        wrong(f'{len(data)} bytes, not {sys.argv[3]}')
+    at = 44
+    while at < len(data):
+        at += 16 + struct.unpack('<I', data[at + 12:at + 16])[0]
+    if data[:8] != b'VKSTATE\0' or at != len(data):
+        wrong('not a whole state')
+elif kind == 'settings':
+    lines = data.decode('latin-1').split('\n')
+    if lines[-1] != '':
+        wrong('does not end with a line end')
+    values = {line.split('=', 1)[1] for line in lines[:-1] if line.startswith('key')}
+    if sum(line.startswith('key') for line in lines) != int(sys.argv[3]) or len(values) != 1:
+        wrong(f'{len(lines) - 1} lines holding {len(values)} different values')
+elif kind == 'adf':
+    if len(data) != 901120 or len(set(data)) != 1:
+        wrong(f'{len(data)} bytes holding {len(set(data))} different values')
