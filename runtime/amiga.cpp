@@ -31,12 +31,13 @@ void amiga_logf(Machine *m, const char *format, ...) {
 }
 
 void amiga_log_once(Machine *m, uint32_t key, const char *format, ...) {
+    if (m->log_once_full) return; // nothing new is shown any more: spare the search
     for (uint32_t i = 0; i < m->log_once_count; i++)
         if (m->log_once_keys[i] == key) return;
     // A full table stops new kinds of message after one notice: guest code sweeping
     // unmapped memory would otherwise print a line on every access.
     if (m->log_once_count == 128) {
-        if (!m->log_once_full && m->log_fn)
+        if (m->log_fn)
             m->log_fn("128 kinds of message logged; further new kinds are not shown");
         m->log_once_full = 1;
         return;
