@@ -49,6 +49,7 @@ uint32_t role_crc(const Machine *m, uint32_t role) {
 // The members whose values index the machine's own tables, taken out of a state to be looked at
 // before anything is copied.
 struct Candidate {
+    Copper copper;
     Denise denise;
     Floppy floppy;
     Hle hle;
@@ -68,6 +69,9 @@ const char *check_values(const Machine *m, const Candidate &c) {
     // Between frames the chipset has caught up with the CPU; time apart would be run through at once.
     if ((c.cycles > c.done ? c.cycles - c.done : c.done - c.cycles) > SCHED_FRAME_TICKS)
         return "the done section does not match this build";
+    // A copper position before the line's start would be walked up to it slot by slot.
+    if (c.copper.hpos < 0 || c.copper.hpos > 255 || c.copper.state > COPPER_WAKE)
+        return "the copper section does not match this build";
     const Denise &d = c.denise;
     if (d.render_pos > DENISE_LINE_POSITIONS || d.draw_to > DENISE_LINE_POSITIONS ||
         d.fetch_words > sizeof d.plane_data[0] / sizeof d.plane_data[0][0])
@@ -142,6 +146,7 @@ const char *state_load(Machine *m, const uint8_t *buffer, size_t length) {
         const uint8_t *section = buffer + at + SECTION_HEAD;
         if (f.offset == offsetof(Machine, cycles)) take(candidate.cycles, section);
         if (f.offset == offsetof(Machine, done)) take(candidate.done, section);
+        if (f.offset == offsetof(Machine, copper)) take(candidate.copper, section);
         if (f.offset == offsetof(Machine, denise)) take(candidate.denise, section);
         if (f.offset == offsetof(Machine, floppy)) take(candidate.floppy, section);
         if (f.offset == offsetof(Machine, hle)) take(candidate.hle, section);

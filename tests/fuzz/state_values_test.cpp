@@ -65,6 +65,11 @@ const Case cases[] = {
          put<uint8_t>(s, "hle", file + offsetof(Hle::DosFile, unit), 9);
      },
      "the hle section does not match this build"},
+    {"a copper far before the line's start (walked slot by slot)",
+     [](Bytes &s) { put<int32_t>(s, "copper", offsetof(Copper, hpos), -1728053143); },
+     "the copper section does not match this build"},
+    {"a copper in no state it has", [](Bytes &s) { put<uint32_t>(s, "copper", offsetof(Copper, state), 8); },
+     "the copper section does not match this build"},
     {"a line fetch longer than the plane buffers",
      [](Bytes &s) { put<uint32_t>(s, "denise", offsetof(Denise, fetch_words), 65); },
      "the denise section does not match this build"},
