@@ -633,10 +633,18 @@ uint32_t hle_rem_head(Machine *m, uint32_t list) {
     return first;
 }
 
+bool hle_walk_on(Machine *m, uint32_t &steps, const char *what, uint32_t list) {
+    if (m->fatal) return false;
+    if (++steps <= HLE_WALK_STEPS) return true;
+    amiga_fatal(m, "%s at 0x%06X never ends: its links run in a circle", what, list);
+    return false;
+}
+
 void hle_enqueue(Machine *m, uint32_t list, uint32_t node) {
     int8_t pri = int8_t(hle_r8(m, node + LN_PRI));
     uint32_t at = hle_r32(m, list + LH_HEAD);
-    while (real_node(m, at) && int8_t(hle_r8(m, at + LN_PRI)) >= pri) at = hle_r32(m, at + LN_SUCC);
+    for (uint32_t steps = 0; real_node(m, at) && int8_t(hle_r8(m, at + LN_PRI)) >= pri; at = hle_r32(m, at + LN_SUCC))
+        if (!hle_walk_on(m, steps, "the exec list", list)) return;
     uint32_t pred = hle_r32(m, at + LN_PRED);
     hle_w32(m, node + LN_SUCC, at);
     hle_w32(m, node + LN_PRED, pred);

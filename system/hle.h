@@ -171,6 +171,12 @@ void hle_add_tail(Machine *m, uint32_t list, uint32_t node);
 void hle_remove(Machine *m, uint32_t node);
 uint32_t hle_rem_head(Machine *m, uint32_t list);
 void hle_enqueue(Machine *m, uint32_t list, uint32_t node);
+// The host walks lists in Amiga memory with a bound: RAM holds no more nodes than this, so a walk
+// that goes on has met links that run in a circle, and it stops the machine rather than the host.
+constexpr uint32_t HLE_WALK_STEPS = (AMIGA_CHIP_SIZE + AMIGA_SLOW_SIZE) / 8;
+// True while a walk along the `what` at `list` may take another step (counted in `steps`); false
+// once the machine has stopped, or when this step is one too many, which stops it.
+bool hle_walk_on(Machine *m, uint32_t &steps, const char *what, uint32_t list);
 void hle_put_msg(Machine *m, uint32_t port, uint32_t message);
 // An empty MsgPort with its action (PA_SIGNAL...), signal bit and task.
 void hle_init_port(Machine *m, uint32_t port, uint8_t action, uint8_t signal, uint32_t task);

@@ -90,7 +90,7 @@ int32_t region_rects(Machine *m, uint32_t region, Rect out[MAX_RECTS]) {
 // Frees a region's RegionRectangles and leaves it empty, with bounds 0.
 void region_clear(Machine *m, uint32_t region) {
     uint32_t rr = hle_r32(m, region + RG_RECTS);
-    while (rr) {
+    for (uint32_t steps = 0; rr && hle_walk_on(m, steps, "the Region", region);) {
         const uint32_t next = hle_r32(m, rr + RR_NEXT); // the freed block is the allocator's
         hle_free(m, rr, RR_SIZE);
         rr = next;

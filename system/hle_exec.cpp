@@ -39,7 +39,8 @@ int32_t sign16(uint32_t v) { return int16_t(uint16_t(v)); }
 uint32_t find_name(Machine *m, uint32_t start, uint32_t name) {
     char wanted[64];
     hle_name(m, name, wanted);
-    for (uint32_t node = hle_r32(m, start); real_node(m, node); node = hle_r32(m, node + LN_SUCC)) {
+    for (uint32_t node = hle_r32(m, start), steps = 0;
+         real_node(m, node) && hle_walk_on(m, steps, "the exec list", start); node = hle_r32(m, node + LN_SUCC)) {
         uint32_t own = hle_r32(m, node + LN_NAME);
         if (own && !hle_strcmp(m, own, wanted)) return node;
     }
@@ -126,10 +127,16 @@ void clear_block(Machine *m, uint32_t address, uint32_t length) {
     for (uint32_t i = 0; i < length; i++) hle_w8(m, address + i, 0);
 }
 
+// Walks ExecBase's MemList.
+bool memory_list_on(Machine *m, uint32_t mh, uint32_t &steps) {
+    return real_node(m, mh) && hle_walk_on(m, steps, "ExecBase's MemList", EB + EB_MEMLIST);
+}
+
 uint32_t alloc_first_fit(Machine *m, uint32_t size, uint32_t requirements) {
     uint32_t start, length;
     if (!mem_block(0, size, start, length)) return 0;
-    for (uint32_t mh = first_node(m, EB + EB_MEMLIST); real_node(m, mh); mh = hle_r32(m, mh + LN_SUCC)) {
+    for (uint32_t mh = first_node(m, EB + EB_MEMLIST), steps = 0; memory_list_on(m, mh, steps);
+         mh = hle_r32(m, mh + LN_SUCC)) {
         if (!header_fits(m, mh, requirements)) continue;
         for (ChunkWalk w(m, mh); w.valid(); w.advance()) {
             if (w.bytes() < length) continue;
@@ -144,7 +151,8 @@ uint32_t alloc_first_fit(Machine *m, uint32_t size, uint32_t requirements) {
 }
 
 uint32_t header_of(Machine *m, uint32_t start, uint32_t length) {
-    for (uint32_t mh = first_node(m, EB + EB_MEMLIST); real_node(m, mh); mh = hle_r32(m, mh + LN_SUCC))
+    for (uint32_t mh = first_node(m, EB + EB_MEMLIST), steps = 0; memory_list_on(m, mh, steps);
+         mh = hle_r32(m, mh + LN_SUCC))
         if (start >= hle_r32(m, mh + MH_LOWER) && start < hle_r32(m, mh + MH_UPPER) &&
             length <= hle_r32(m, mh + MH_UPPER) - start)
             return mh;
@@ -302,7 +310,8 @@ int lvo_free_mem(Machine *m) {
 
 int lvo_avail_mem(Machine *m) {
     uint32_t requirements = m->cpu.d[1], total = 0;
-    for (uint32_t mh = first_node(m, EB + EB_MEMLIST); real_node(m, mh); mh = hle_r32(m, mh + LN_SUCC)) {
+    for (uint32_t mh = first_node(m, EB + EB_MEMLIST), steps = 0; memory_list_on(m, mh, steps);
+         mh = hle_r32(m, mh + LN_SUCC)) {
         if (!header_fits(m, mh, requirements)) continue;
         if (!(requirements & MEMF_LARGEST)) {
             total += hle_r32(m, mh + MH_FREE);
@@ -728,7 +737,8 @@ int open_library(Machine *m, uint32_t version) {
             open_plain(m, b.base, version);
             return 0;
         }
-    for (uint32_t lib = first_node(m, EB + EB_LIBLIST); real_node(m, lib); lib = hle_r32(m, lib + LN_SUCC)) {
+    for (uint32_t lib = first_node(m, EB + EB_LIBLIST), steps = 0;
+         real_node(m, lib) && hle_walk_on(m, steps, "ExecBase's LibList", EB + EB_LIBLIST); lib = hle_r32(m, lib + LN_SUCC)) {
         uint32_t own = hle_r32(m, lib + LN_NAME);
         if (is_stub(m, lib) || !own || hle_strcmp(m, own, name)) continue;
         return call_open(m, lib, version, hle_frame(m, HLE_FRAME_LIBRARY)) ? 1 : 0;
@@ -1113,7 +1123,9 @@ int hle_wait_io(Machine *m, uint32_t request) {
 void hle_exec_io_done(Machine *m, uint32_t request) {
     uint32_t port = hle_r32(m, request + MN_REPLYPORT);
     if (port && hle_r8(m, request + LN_TYPE) == NT_REPLYMSG)
-        for (uint32_t node = first_node(m, port + MP_MSGLIST); real_node(m, node); node = hle_r32(m, node + LN_SUCC))
+        for (uint32_t node = first_node(m, port + MP_MSGLIST), steps = 0;
+             real_node(m, node) && hle_walk_on(m, steps, "the message list", port + MP_MSGLIST);
+             node = hle_r32(m, node + LN_SUCC))
             if (node == request) {
                 hle_remove(m, request);
                 break;

@@ -88,8 +88,10 @@ struct CopperBuild {
 
 // The user copper lists of a ViewPort whose first line is `top` and whose height is `height`.
 void add_user_lists(Machine *m, CopperBuild &list, uint32_t vp, int32_t top, int32_t height) {
-    for (uint32_t ucl = hle_r32(m, vp + VP_UCOPINS); ucl; ucl = hle_r32(m, ucl + UCL_NEXT)) {
-        for (uint32_t cl = hle_r32(m, ucl + UCL_FIRSTCOPLIST); cl; cl = hle_r32(m, cl + CL_NEXT)) {
+    for (uint32_t ucl = hle_r32(m, vp + VP_UCOPINS), lists = 0;
+         ucl && hle_walk_on(m, lists, "the ViewPort's UCopList chain", vp); ucl = hle_r32(m, ucl + UCL_NEXT)) {
+        for (uint32_t cl = hle_r32(m, ucl + UCL_FIRSTCOPLIST), blocks = 0;
+             cl && hle_walk_on(m, blocks, "the UCopList's CopList chain", ucl); cl = hle_r32(m, cl + CL_NEXT)) {
             uint32_t ins = hle_r32(m, cl + CL_COPINS);
             for (int32_t i = 0, n = read_s16(m, cl + CL_COUNT); i < n && !m->fatal; i++, ins += CI_SIZE) {
                 uint16_t op = hle_r16(m, ins + CI_OPCODE);
@@ -490,8 +492,10 @@ void hle_gfx_make_vport(Machine *m, uint32_t view, uint32_t vp) {
 
 void hle_gfx_mrgcop(Machine *m, uint32_t view) {
     uint32_t n = 1; // the end WAIT
-    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT); vp; vp = hle_r32(m, vp + VP_NEXT))
+    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT), steps = 0;
+         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT))
         if (uint32_t dsp = hle_r32(m, vp + VP_DSPINS)) n += hle_r16(m, dsp + CL_COUNT);
+    if (m->fatal) return;
     uint32_t cpr = hle_r32(m, view + VIEW_LOFCPRLIST);
     if (!cpr) {
         cpr = hle_alloc(m, CPR_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
@@ -514,7 +518,8 @@ void hle_gfx_mrgcop(Machine *m, uint32_t view) {
         hle_w16(m, cpr + CPR_MAXCOUNT, n + 3);
     }
     uint32_t at = start;
-    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT); vp; vp = hle_r32(m, vp + VP_NEXT)) {
+    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT), steps = 0;
+         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT)) {
         const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
         if (!dsp) continue;
         const uint32_t block = hle_r32(m, dsp + CL_COPLSTART), count = hle_r16(m, dsp + CL_COUNT);

@@ -78,7 +78,8 @@ void free_message(Machine *m, uint32_t message) {
 
 // Frees every message on a port's list.
 void free_messages(Machine *m, uint32_t port) {
-    while (uint32_t message = hle_rem_head(m, port + MP_MSGLIST)) free_message(m, message);
+    // A message freed twice stops the machine, which ends a list that runs in a circle.
+    while (uint32_t message = m->fatal ? 0 : hle_rem_head(m, port + MP_MSGLIST)) free_message(m, message);
 }
 
 // The messages the game has replied collect on the WindowPort; they are intuition's to free.
@@ -141,7 +142,8 @@ uint32_t int_message(Machine *m, uint32_t window, uint32_t im_class, uint16_t co
 void int_rethink(Machine *m) {
     hle_w32(m, VIEW_LORD + VIEW_VIEWPORT, 0);
     int32_t front_top = 0x7FFF, limit = front_top - 2;
-    for (uint32_t s = hle_r32(m, FIRST_SCREEN); s; s = hle_r32(m, s + SC_NEXT)) {
+    for (uint32_t s = hle_r32(m, FIRST_SCREEN), steps = 0;
+         s && hle_walk_on(m, steps, "IntuitionBase's screen list", FIRST_SCREEN); s = hle_r32(m, s + SC_NEXT)) {
         int32_t top = sign16(hle_r16(m, s + SC_TOP)), height = sign16(hle_r16(m, s + SC_HEIGHT));
         int32_t visible = top + height < limit ? height : front_top - top - 3;
         if (visible <= 0) continue;
@@ -154,7 +156,8 @@ void int_rethink(Machine *m) {
         front_top = top;
         limit = top - 2;
     }
-    for (uint32_t vp = hle_r32(m, VIEW_LORD + VIEW_VIEWPORT); vp && !m->fatal; vp = hle_r32(m, vp + VP_NEXT))
+    for (uint32_t vp = hle_r32(m, VIEW_LORD + VIEW_VIEWPORT), steps = 0;
+         vp && hle_walk_on(m, steps, "the View's ViewPort chain", VIEW_LORD); vp = hle_r32(m, vp + VP_NEXT))
         hle_gfx_make_vport(m, VIEW_LORD, vp);
     if (m->fatal) return;
     hle_gfx_mrgcop(m, VIEW_LORD);
@@ -258,7 +261,8 @@ int lvo_open_screen(Machine *m) {
 
 void unlink_screen(Machine *m, uint32_t screen) {
     uint32_t link = FIRST_SCREEN;
-    for (uint32_t s = hle_r32(m, link); s; link = s + SC_NEXT, s = hle_r32(m, link)) {
+    for (uint32_t s = hle_r32(m, link), steps = 0;
+         s && hle_walk_on(m, steps, "IntuitionBase's screen list", FIRST_SCREEN); link = s + SC_NEXT, s = hle_r32(m, link)) {
         if (s == screen) {
             hle_w32(m, link, hle_r32(m, s + SC_NEXT));
             return;

@@ -259,6 +259,8 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
         "FreeMem(0x1FFFF8, 16) outside every MemHeader",
         "Wait(0x00000100) with interrupts disabled",
         "exec RawDoFmt: the format at 0x%06X ends inside a directive",
+        "the exec list at 0x%06X never ends: its links run in a circle",
+        "ExecBase's MemList at 0xC0046C never ends: its links run in a circle",
     };
     for (uint32_t i = 0; i < std::size(messages); i++) {
         Machine *m = start("fatal", i);

@@ -14,7 +14,8 @@ cases:
     .long trap, stub, no_device, open_device, free_outside, double_free, release, wait_unallocated
     .long wait_disabled, set_function, format_type, alert, int_server, find_task, soft_17
     .long no_putch, waitio_no_port, resource, trackdisk, empty_continuation, internal_entry
-    .long exec_lvo, graphics_lvo, free_past_end, wait_inten_off, format_end
+    .long exec_lvo, graphics_lvo, free_past_end, wait_inten_off, format_end, circular_list
+    .long circular_memlist
 
 trap:
     lea     1f,a0
@@ -201,6 +202,24 @@ format_end:
 putch:
     rts
 
+circular_list:                      | a node whose successor is itself
+    lea     list,a0
+    move.l  a0,RESULTS
+    lea     node,a1
+    move.l  a1,(a0)
+    move.l  a1,(a1)
+    move.l  a0,4(a1)
+    lea     missing,a1
+    CALL    FindName
+    bra.s   .
+
+circular_memlist:                   | the first MemHeader made its own successor
+    movea.l 322(a6),a0              | ExecBase->MemList.lh_Head
+    move.l  a0,(a0)
+    moveq   #0,d1
+    CALL    AvailMem
+    bra.s   .
+
 missing:        .asciz "missing.library"
 serial:         .asciz "serial.device"
 nothing:        .asciz "nothing.resource"
@@ -209,5 +228,9 @@ bad_format:     .asciz "%q"
 open_format:    .asciz "100%"
     .balign 4
 request:    .fill 56,1,0
+list:       .fill 14,1,0
+    .balign 4
+node:       .fill 14,1,0
+    .balign 4
 semaphore:  .fill 46,1,0
 interrupts: .fill 17*22,1,0
