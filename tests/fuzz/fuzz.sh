@@ -38,7 +38,9 @@ run() {
     quiet=()
     case $h in fuzz_settings | fuzz_overlay) quiet=(-close_fd_mask=3) ;; esac
     echo "fuzz: $h for ${seconds}s"
-    if ! "$dir/tests/fuzz/$h" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=4096  "${quiet[@]}" \
+    # An input runs at most 24 frames or 400 script steps, a few seconds with the sanitizers and
+    # coverage on a loaded machine; one that passes a minute is stuck.
+    if ! "$dir/tests/fuzz/$h" -max_total_time="$seconds" -print_final_stats=1 -timeout=60 -rss_limit_mb=4096 "${quiet[@]}" \
          -artifact_prefix="$dir/findings/$h-" "$dir/corpus/$h" "$dir/tests/fuzz/seeds/$h" \
          >"$dir/findings/$h.log" 2>&1; then
       echo "fuzz: $h FAILED, see $dir/findings/$h.log"

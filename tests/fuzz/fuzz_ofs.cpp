@@ -16,7 +16,7 @@ constexpr uint32_t BLOCKS = 1760, BLOCK = 512, DEPTH = 8, READ_MAX = 1u << 20;
 
 Bytes base;
 uint8_t image[DISK_BYTES];
-uint8_t buffer[READ_MAX + 16], again[READ_MAX + 16];
+uint8_t buffer[READ_MAX + 16], again[READ_MAX + 16], scratch[100];
 uint8_t visited[BLOCKS];
 
 void apply_patches(FuzzInput &in) {
@@ -42,9 +42,10 @@ void check_file(uint32_t header, const OfsEntry &e) {
     }
     FUZZ_CHECK(at <= got);
     FUZZ_CHECK(std::memcmp(buffer, again, at) == 0);
-    FUZZ_CHECK(hle_ofs_read(image, header, e.size, buffer, 100) == 0);
-    FUZZ_CHECK(hle_ofs_read(image, header, e.size - 1, buffer, 0xFFFFFFFFu) <= 1);
-    // Writing what was read changes nothing a reader can see, and never writes more.
+    FUZZ_CHECK(hle_ofs_read(image, header, e.size, scratch, sizeof scratch) == 0);
+    FUZZ_CHECK(hle_ofs_read(image, header, e.size - 1, scratch, 0xFFFFFFFFu) <= 1);
+    // Writing what was read changes nothing a reader can see, and never writes more (a block
+    // a damaged file lists twice gets the same bytes both times).
     FUZZ_CHECK(hle_ofs_write(image, header, 0, buffer, got) <= got);
     FUZZ_CHECK(hle_ofs_read(image, header, 0, again, got) == got);
     FUZZ_CHECK(std::memcmp(buffer, again, got) == 0);
