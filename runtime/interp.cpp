@@ -62,6 +62,7 @@ void interp_init(Machine *m) {
 }
 
 int interp_run(Machine *m, int count, uint64_t until) {
+    bound = m; // whichever record runs now: a host may keep more than one
     Cpu &c = m->cpu;
     load_registers(c);
     const bool hooks = m->hooks_armed;
