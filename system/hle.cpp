@@ -56,7 +56,8 @@ constexpr uint32_t CUSTOM = 0xDFF000, INTREQ = 0xDFF09C;
 
 uint32_t intvect(int bit) { return HLE_EXEC_BASE + EB_INTVECTS + INTVECT_SIZE * uint32_t(bit); }
 
-void clear_request(Machine *m, uint32_t bit) { hle_w16(m, INTREQ, (1u << bit) & 0x7FFF); }
+// A frame's bit comes from a state file too: one that names no request clears nothing.
+void clear_request(Machine *m, uint32_t bit) { hle_w16(m, INTREQ, bit < 15 ? 1u << bit : 0); }
 
 void restore(Machine *m, const Hle::Frame &f) {
     Cpu &c = m->cpu;
