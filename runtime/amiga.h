@@ -177,7 +177,7 @@ struct Hle {
     // The console: the Workbench screen (its bitmap's first plane, 0 until it opens, and the
     // block holding its copper list and View), one CON: window with its text area, cursor,
     // escape state and input line, and the read that waits for a line.
-    enum { CON_PARAMS = 4, CON_LINE = 128 };
+    enum { CON_PARAMS = 4, CON_LINE = 128, CON_PLANES_BYTES = 2 * 80 * 256 };
     uint32_t con_planes, con_view_block;
     uint8_t con_open, con_cursor_shown, con_escape, con_param_count, con_space_seen;
     int16_t con_x, con_y, con_width, con_height;

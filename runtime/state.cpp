@@ -86,6 +86,9 @@ const char *check_values(const Machine *m, const Candidate &c) {
         h.req_gadget_count > Hle::REQ_GADGETS || (h.req_pressed >= Hle::REQ_GADGETS && h.req_pressed != 0xFF) ||
         h.script_drive > 3)
         return hle_bad;
+    // The console draws straight into its planes, which must lie in chip RAM.
+    if (h.con_planes && (h.con_planes >= AMIGA_CHIP_SIZE || AMIGA_CHIP_SIZE - h.con_planes < Hle::CON_PLANES_BYTES))
+        return hle_bad;
     for (const Hle::AudioChannel &a : h.audio_channels)
         if (a.count > Hle::AudioChannel::QUEUE) return hle_bad;
     for (const Hle::DosFile &f : h.files)

@@ -18,6 +18,7 @@ namespace {
 // start at its first 8-byte boundary.
 constexpr int32_t WB_WIDTH = 640, WB_HEIGHT = 256, WB_ROW = 80;
 constexpr uint32_t WB_PLANE = WB_ROW * WB_HEIGHT, WB_BLOCK = 2 * WB_PLANE + 8;
+static_assert(2 * WB_PLANE == Hle::CON_PLANES_BYTES);
 constexpr uint8_t PEN_GREY = 0, PEN_BLACK = 1, PEN_WHITE = 2, PEN_BLUE = 3;
 
 // The View block: the copper list, the View and its copper list head.

@@ -53,6 +53,9 @@ const Case cases[] = {
     {"an assign to a fifth drive",
      [](Bytes &s) { put<int8_t>(s, "hle", offsetof(Hle, assigns) + offsetof(Hle::DosAssign, drive), 4); },
      "the hle section does not match this build"},
+    {"console planes beyond chip RAM",
+     [](Bytes &s) { put<uint32_t>(s, "hle", offsetof(Hle, con_planes), 0x1F8000); },
+     "the hle section does not match this build"},
     {"a volume name without its end",
      [](Bytes &s) {
          for (size_t i = 0; i < 32; i++) put<char>(s, "hle", offsetof(Hle, volumes) + i, 'V');
