@@ -49,7 +49,7 @@ void report() { std::fprintf(stderr, "fuzz_guest: %llu frames run\n", static_cas
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    fuzz_boot(&booted, disk, FUZZ_GUEST_DISK, 100);
+    fuzz_boot(&booted, disk, FUZZ_DISK, 100);
     for (size_t i = 0; i < std::size(OUTSIDE_RECORD); i++) booted_outside[i] = m68k_get_reg(OUTSIDE_RECORD[i]);
     std::atexit(report);
     return 0;

@@ -82,7 +82,7 @@ void walk(uint32_t dir, uint32_t depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    base = fuzz_read_file(FUZZ_OFS_DISK);
+    base = fuzz_read_file(FUZZ_DISK);
     FUZZ_CHECK(base.size() == DISK_BYTES);
     return 0;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     machine.log_fn = fuzz_quiet;
     FUZZ_CHECK(sdl_disks_init(pref.c_str()) == 0);
     // Disk 1 by its volume name: an unknown dump of the game's overlay role.
-    FUZZ_CHECK(sdl_disks_offer(FUZZ_DISK1, SDL_OFFER_GIVEN, quiet_report) == 1);
+    FUZZ_CHECK(sdl_disks_offer(FUZZ_DISK, SDL_OFFER_GIVEN, quiet_report) == 1);
     attach();
     first.resize(DISK_BYTES);
     return 0;

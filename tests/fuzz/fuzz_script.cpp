@@ -15,7 +15,7 @@ char text[65536];
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    fuzz_boot(&booted, disk, FUZZ_SCRIPT_DISK, 5);
+    fuzz_boot(&booted, disk, FUZZ_DISK, 5);
     return 0;
 }
 

@@ -24,7 +24,7 @@ std::vector<Section> sections;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    fuzz_boot(&booted, disk, FUZZ_STATE_DISK, 150);
+    fuzz_boot(&booted, disk, FUZZ_DISK, 150);
     saved.resize(state_size());
     FUZZ_CHECK(state_save(&booted, saved.data()) == saved.size());
     for (size_t at = 44; at < saved.size();) {
