@@ -26,6 +26,14 @@ const SdlBinding bind_defaults[] = {
     {512, 4}, {513, 5}, {514, 4}, {515, 4},                              // south, east, west, north
 };
 
+// The host's commands: ids, labels and default keys, chosen where this game's keys leave room
+// (the block above the arrows: Insert, Page Up, Page Down).
+const char *const host_ids[SDL_HOST_COMMANDS] = {"fullscreen", "quick_save", "quick_load"};
+const char *const host_labels[SDL_HOST_COMMANDS] = {"Toggle fullscreen", "Quick save", "Quick load"};
+const int32_t host_defaults[SDL_HOST_COMMANDS] = {SDL_SCANCODE_INSERT, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN};
+
+int32_t host_first() { return SDL_BIND_JOY_ACTIONS + int32_t(game_def.command_count); }
+
 enum BindKind { BIND_KEYBOARD, BIND_PADS, BIND_ALL };
 const char *const bind_keys[2] = {"bind", "bind_pad"}; // by kind
 
@@ -48,7 +56,9 @@ const char *button_name(int32_t key) {
 bool bindable(int32_t action) { return action >= sdl_commands_first() && action < sdl_commands_end(); }
 
 const char *action_id(int32_t action) {
-    return action < SDL_BIND_JOY_ACTIONS ? bind_ids[action] : game_def.commands[action - SDL_BIND_JOY_ACTIONS].id;
+    if (action < SDL_BIND_JOY_ACTIONS) return bind_ids[action];
+    if (action >= host_first()) return host_ids[action - host_first()];
+    return game_def.commands[action - SDL_BIND_JOY_ACTIONS].id;
 }
 
 int find(const BindTable &t, int32_t key) {
@@ -82,6 +92,7 @@ void merge_defaults(BindTable &t, BindKind kind) {
         merge(t, c.key1, SDL_BIND_JOY_ACTIONS + int32_t(i));
         merge(t, c.key2, SDL_BIND_JOY_ACTIONS + int32_t(i));
     }
+    for (int32_t h = 0; h < SDL_HOST_COMMANDS; h++) merge(t, host_defaults[h], host_first() + h);
 }
 
 void bind_defaults_all(BindTable &t) {
@@ -178,11 +189,13 @@ int sdl_menu_key() { return game_def.menu_key ? int(game_def.menu_key) : int(SDL
 
 int sdl_commands_first() { return game_def.joysticks ? 0 : SDL_BIND_JOY_ACTIONS; }
 
-int sdl_commands_end() { return SDL_BIND_JOY_ACTIONS + int(game_def.command_count); }
+int sdl_commands_end() { return host_first() + SDL_HOST_COMMANDS; }
 
 const char *sdl_command_label(int action) {
     if (action < 0 || action >= sdl_commands_end()) return nullptr;
-    return action < SDL_BIND_JOY_ACTIONS ? bind_labels[action] : game_def.commands[action - SDL_BIND_JOY_ACTIONS].label;
+    if (action < SDL_BIND_JOY_ACTIONS) return bind_labels[action];
+    if (action >= host_first()) return host_labels[action - host_first()];
+    return game_def.commands[action - SDL_BIND_JOY_ACTIONS].label;
 }
 
 int sdl_command_pad(int action) { return action >= 0 && action < SDL_BIND_JOY_ACTIONS; }
@@ -261,12 +274,35 @@ int sdl_bindings_key(int scancode, int down) {
     return 1;
 }
 
-int sdl_bindings_amiga_key(int scancode) {
+namespace {
+
+// The action bound to a keyboard key, or -1.
+int32_t key_action(int scancode) {
     ready();
     if (scancode < 1 || scancode >= SDL_BIND_PAD) return -1;
     int i = find(bind_table, scancode);
-    if (i < 0 || bind_table.rows[i].action < SDL_BIND_JOY_ACTIONS) return -1;
-    return game_def.commands[bind_table.rows[i].action - SDL_BIND_JOY_ACTIONS].amiga_key;
+    return i < 0 ? -1 : bind_table.rows[i].action;
+}
+
+} // namespace
+
+int sdl_bindings_amiga_key(int scancode) {
+    const int32_t action = key_action(scancode);
+    if (action < SDL_BIND_JOY_ACTIONS || action >= host_first()) return -1;
+    return game_def.commands[action - SDL_BIND_JOY_ACTIONS].amiga_key;
+}
+
+int sdl_bindings_host_command(int scancode) {
+    const int32_t action = key_action(scancode);
+    return action >= host_first() ? action - host_first() : -1;
+}
+
+int32_t sdl_bindings_host_key(int command) {
+    ready();
+    for (int i = 0; i < bind_table.count; i++)
+        if (!is_pad(bind_table.rows[i].key) && bind_table.rows[i].action == host_first() + command)
+            return bind_table.rows[i].key;
+    return 0;
 }
 
 void sdl_bindings_release() { std::memset(bind_held, 0, sizeof bind_held); }

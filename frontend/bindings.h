@@ -1,7 +1,8 @@
 // bindings.h - host keys and controller buttons bound to the Amiga joystick's directions and
-// buttons (actions 0 to 5) and to the game's commands (action 6 + command index): the table, its
-// defaults, "bind" and "bind_pad" in settings.ini, the names the Controls page shows, and the
-// window loop's questions about held keys.
+// buttons (actions 0 to 5), to the game's commands (action 6 + command index) and to the host's own
+// commands after them (fullscreen, quick save, quick load): the table, its defaults, "bind" and
+// "bind_pad" in settings.ini, the names the Controls page shows, and the window loop's questions
+// about held keys.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,14 @@ inline constexpr int SDL_BIND_MAX = 32;
 inline constexpr int SDL_BIND_JOY_ACTIONS = 6;
 // Keys 1 to 511 are SDL scancodes; SDL_BIND_PAD + b is controller button b.
 inline constexpr int32_t SDL_BIND_PAD = 512;
+
+// The host's own commands, bound like the game's, after them in the action numbers.
+enum SdlHostCommand {
+    SDL_HOST_FULLSCREEN = 0,
+    SDL_HOST_QUICK_SAVE = 1,
+    SDL_HOST_QUICK_LOAD = 2,
+    SDL_HOST_COMMANDS = 3,
+};
 
 struct SdlBinding {
     int32_t key;
@@ -39,7 +48,10 @@ void sdl_bindings_apply();
 
 // Key events: 1 when the key drives the joystick (its held state is kept), else 0.
 int sdl_bindings_key(int scancode, int down);
-int sdl_bindings_amiga_key(int scancode); // the bound command's Amiga key, or -1
+int sdl_bindings_amiga_key(int scancode); // the bound game command's Amiga key, or -1
+int sdl_bindings_host_command(int scancode); // the bound SdlHostCommand, or -1
+// The first key bound to a host command (for the texts that name it), or 0.
+int32_t sdl_bindings_host_key(int command);
 void sdl_bindings_release();
 uint8_t sdl_bindings_joystick();                    // held keys' joystick bits
 uint8_t sdl_bindings_gamepad(SDL_Gamepad *gamepad); // its held bound buttons' joystick bits

@@ -2,6 +2,7 @@
 // machine, the run options, the reporters and log sinks, and the boot, state, screenshot and
 // script steps.
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 #include "disks.h"
@@ -25,6 +26,9 @@ struct RunOptions {
 extern Machine machine;
 extern char sdl_pref[1024];
 extern int sdl_booted; // the machine has been booted from the disks now present
+// Set by Ctrl+C or a termination request; both roads then end as a closed window does. A second
+// one ends the program at once.
+extern volatile std::sig_atomic_t sdl_interrupted;
 
 void sdl_log(const char *text);
 void sdl_report_headless(int error, const char *text);

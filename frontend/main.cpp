@@ -21,6 +21,7 @@
 Machine machine;
 char sdl_pref[1024];
 int sdl_booted;
+volatile std::sig_atomic_t sdl_interrupted;
 
 namespace {
 
@@ -36,9 +37,10 @@ int sdl_fatal_shown;
 char sdl_shot_default[1024];
 char sdl_state_default[1024];
 
-// The state file is read into this buffer, at most this much: a larger file is refused.
-constexpr size_t SDL_STATE_MAX = 4430405;
-uint8_t sdl_state_buf[SDL_STATE_MAX];
+// A state is saved from and read into this buffer, made once at start for this build's state
+// size; a file larger than that is read one byte over, and refused.
+uint8_t *sdl_state_buf;
+size_t sdl_state_buf_size;
 
 const char *const libs[HLE_LIBS_COUNTED] = {"exec", "graphics", "trackdisk", "input",
                                             "intuition", "dos", "layers", "audio"};
@@ -244,6 +246,7 @@ int read_script(const char *path) {
 
 int finish(const RunOptions &o, int result) {
     if (machine.fatal && !sdl_fatal_shown) sdl_report_fatal();
+    if (sdl_interrupted) std::printf("interrupted at frame %u\n", machine.frame_count);
     std::printf("frames %u, instructions %llu, cycles %llu, reads %d, loads %d\n", machine.frame_count,
                 (unsigned long long)machine.insns, (unsigned long long)machine.cycles, int(machine.load_reads),
                 int(machine.load_count));
@@ -274,7 +277,7 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
     }
     if (sdl_boot(sdl_log) < 0) return 1;
     int result = 0;
-    for (;;) {
+    while (!sdl_interrupted) {
         if (o.script) {
             int step = sdl_script_step(o);
             if (step >= 0) {
@@ -336,7 +339,7 @@ const char *sdl_state_load(const char *path, SdlReporter report) {
         report(1, text);
         return "no state file";
     }
-    size_t n = std::fread(sdl_state_buf, 1, sizeof sdl_state_buf, f);
+    size_t n = std::fread(sdl_state_buf, 1, sdl_state_buf_size, f);
     std::fclose(f);
     if (const char *problem = state_load(&machine, sdl_state_buf, n)) {
         std::snprintf(text, sizeof text, "%.1000s: %s", path, problem);
@@ -398,8 +401,22 @@ int sdl_boot(SdlLogSink log) {
     return -1;
 }
 
+namespace {
+
+void interrupted(int signal) {
+    sdl_interrupted = 1;
+    std::signal(signal, SIG_DFL);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     SDL_SetAppMetadata(game_def.title, nullptr, game_def.id);
+    // The loops watch for Ctrl+C and termination requests themselves, so that the disks are
+    // written and the end report printed; SDL is not to turn them into quit events of its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::signal(SIGINT, interrupted);
+    std::signal(SIGTERM, interrupted);
     RunOptions o = {};
     const char *images[SDL_MAX_IMAGES];
     int image_count = 0;
@@ -414,6 +431,12 @@ int main(int argc, char **argv) {
     if (o.script && read_script(o.script) < 0) return 2;
     script_init(&sdl_script, sdl_script_text);
 
+    sdl_state_buf_size = state_size() + 1;
+    sdl_state_buf = static_cast<uint8_t *>(SDL_malloc(sdl_state_buf_size));
+    if (!sdl_state_buf) {
+        std::fprintf(stderr, "out of memory for a state of %zu bytes\n", state_size());
+        return 1;
+    }
     amiga_init(&machine);
     machine.log_fn = sdl_log;
     if (o.no_sprites) machine.show_sprites = 0;

@@ -17,6 +17,7 @@
 #include "game.h"
 #include "icon.h"
 #include "menu.h"
+#include "pace.h"
 #include "pad.h"
 #include "record.h"
 #include "settings.h"
@@ -25,9 +26,11 @@
 
 namespace {
 
-constexpr uint64_t FRAME_NS = 20031887;        // one PAL frame, 49.92 Hz
-constexpr uint64_t STALL_NS = 200318871;       // ten frames behind: start again from now
 constexpr int START_MULTIPLE = 3;
+// While the game is paused only the menu moves: the picture is redrawn when an event comes, and
+// otherwise at this interval.
+constexpr int32_t PAUSED_REDRAW_MS = 50;
+constexpr int SHOT_NAMES_MAX = 9999; // "frame-000150", then "-2" up to this
 constexpr int MOUSE_COUNT_MAX = 127;
 
 // The standard map of host keys to Amiga raw keys (-1: unmapped).
@@ -109,6 +112,11 @@ struct Loop {
     int32_t target_x, target_y;
     uint64_t deadline;
     int32_t view[4];
+    // The Amiga key (plus 1) each host key holds down in the game; 0 for keys whose press went
+    // elsewhere, so that their release does not reach the game either.
+    uint8_t held[SDL_SCANCODE_COUNT];
+    SdlPaceWatch watch;
+    uint32_t pictures; // drawn in this run
 };
 
 void notify_menu_key() {
@@ -192,16 +200,114 @@ void menu_action(Loop &l, const SDL_UserEvent &u) {
 
 bool captured(const Loop &l) { return l.relative; }
 
+// A host key's press or release for the game, through the Amiga keyboard. A release reaches the
+// game only when the press did, and lets go of the Amiga key that the press gave.
+void game_key(Loop &l, SDL_Scancode sc, bool down) {
+    if (down) {
+        const int code = amiga_key_for(sc);
+        if (code < 0 || l.held[sc]) return;
+        l.held[sc] = uint8_t(code + 1);
+        send_key(code, 0);
+    } else if (l.held[sc]) {
+        send_key(l.held[sc] - 1, 1);
+        l.held[sc] = 0;
+    }
+}
+
+// Lets go of all the game holds from the host (when the menu opens or the window loses the
+// keyboard): Amiga keys as their releases, the bound joystick keys and the mouse buttons from the
+// next frame on.
+void release_all(Loop &l) {
+    for (int sc = 0; sc < SDL_SCANCODE_COUNT; sc++)
+        if (l.held[sc]) game_key(l, SDL_Scancode(sc), false);
+    sdl_bindings_release();
+    l.left = l.right = l.pressed = 0;
+}
+
+// Alt+Enter switches fullscreen unless the game's own keys take Alt or Enter: a player holding
+// Alt for the game who presses Enter means both for the game.
+bool alt_enter_free() {
+    for (uint32_t i = 0; i < game_def.key_count; i++)
+        switch (game_def.keys[i].host_scancode) {
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return false;
+        default: break;
+        }
+    return true;
+}
+
+void toggle_fullscreen() {
+    sdl_settings_choose(&machine, 0, SDL_SETTING_FULLSCREEN, !sdl_setting(SDL_SETTING_FULLSCREEN));
+    sdl_menu_refresh(sdl_booted);
+}
+
+// The first name "frame-%06u" or "frame-%06u-N" that no file in the shot folder has; -1 when all
+// are taken.
+int free_shot_name(const char *folder, uint32_t frame, char *name, size_t size) {
+    for (int n = 1; n <= SHOT_NAMES_MAX; n++) {
+        if (n == 1)
+            std::snprintf(name, size, "frame-%06u", frame);
+        else
+            std::snprintf(name, size, "frame-%06u-%d", frame, n);
+        char path[1280];
+        std::snprintf(path, sizeof path, "%s/%s.png", folder, name);
+        if (!SDL_GetPathInfo(path, nullptr)) return 0;
+    }
+    return -1;
+}
+
+// A screenshot of the game's view under a name no earlier shot has, with a notification.
+void shot(const Loop &l) {
+    char name[32], text[200];
+    const SdlRect rect = {l.view[0], l.view[1], l.view[2], l.view[3]};
+    if (free_shot_name(l.o->shot_dir, machine.frame_count, name, sizeof name) < 0) {
+        std::snprintf(text, sizeof text, "Screenshot not saved: %.150s is full", l.o->shot_dir);
+        std::fprintf(stderr, "%s\n", text);
+        sdl_menu_notify(text, 1);
+        return;
+    }
+    if (sdl_shot(*l.o, name, rect) < 0) {
+        std::snprintf(text, sizeof text, "Screenshot not saved in %.150s", l.o->shot_dir);
+        sdl_menu_notify(text, 1);
+        return;
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "shot %s", name);
+    sdl_record_directive(line);
+    std::snprintf(text, sizeof text, "Screenshot %s.png", name);
+    sdl_menu_notify(text, 0);
+}
+
+// The keys the host keeps for itself while the game runs; their releases go nowhere.
+bool host_key(SDL_Scancode sc) {
+    const bool state_keys = !game_def.no_state_keys;
+    return sc == sdl_menu_key() || sc == SDL_SCANCODE_F12 ||
+           (state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9)) || sdl_bindings_host_command(sc) >= 0;
+}
+
+void host_key_press(const Loop &l, SDL_Scancode sc) {
+    const int command = sdl_bindings_host_command(sc);
+    if (sc == sdl_menu_key())
+        sdl_menu_show(1);
+    else if (sc == SDL_SCANCODE_F12)
+        shot(l);
+    else if (command == SDL_HOST_QUICK_SAVE || (command < 0 && sc == SDL_SCANCODE_F5))
+        save_state(l.o->state, sdl_report_headless);
+    else if (command == SDL_HOST_QUICK_LOAD || (command < 0 && sc == SDL_SCANCODE_F9))
+        load_state(l.o->state, sdl_report_headless);
+}
+
 void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
     const SDL_Scancode sc = k.scancode;
     const int menu_key = sdl_menu_key();
     const bool first_press = k.down && !k.repeat;
     const bool state_keys = !game_def.no_state_keys;
-    if ((k.mod & SDL_KMOD_ALT) && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
-        if (first_press) {
-            sdl_settings_choose(&machine, 0, SDL_SETTING_FULLSCREEN, !sdl_setting(SDL_SETTING_FULLSCREEN));
-            sdl_menu_refresh(sdl_booted);
-        }
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    const bool fullscreen_key = sdl_bindings_host_command(sc) == SDL_HOST_FULLSCREEN && !sdl_menu_binding();
+    if (fullscreen_key || ((k.mod & SDL_KMOD_ALT) && enter && alt_enter_free())) {
+        if (first_press) toggle_fullscreen();
         return;
     }
     if (sdl_menu_is_open()) {
@@ -217,29 +323,12 @@ void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
         return;
     }
     if (k.repeat) return;
-    if (sc == menu_key || sc == SDL_SCANCODE_F12 || (state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9))) {
-        if (!k.down) return;
-        if (sc == menu_key) {
-            sdl_menu_show(1);
-        } else if (sc == SDL_SCANCODE_F12) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame-%06u", machine.frame_count);
-            const SdlRect rect = {l.view[0], l.view[1], l.view[2], l.view[3]};
-            if (sdl_shot(*l.o, name, rect) == 0) {
-                char line[48];
-                std::snprintf(line, sizeof line, "shot %s", name);
-                sdl_record_directive(line);
-            }
-        } else if (sc == SDL_SCANCODE_F5) {
-            save_state(l.o->state, sdl_report_headless);
-        } else {
-            load_state(l.o->state, sdl_report_headless);
-        }
+    if (host_key(sc)) {
+        if (k.down) host_key_press(l, sc);
         return;
     }
     if (sdl_bindings_key(sc, k.down)) return;
-    const int code = amiga_key_for(sc);
-    if (code >= 0) send_key(code, !k.down);
+    game_key(l, sc, k.down);
 }
 
 void mouse_motion(Loop &l, float x, float y, float dx, float dy) {
@@ -274,6 +363,10 @@ void events(Loop &l) {
             if (menu_open || !captured(l)) sdl_menu_event(&e);
         } else if (e.type == SDL_EVENT_KEY_DOWN || e.type == SDL_EVENT_KEY_UP) {
             key_event(l, e.key, e);
+        } else if (e.type == SDL_EVENT_WINDOW_FOCUS_LOST) {
+            // Keys let go while another window has the keyboard never come back as releases.
+            release_all(l);
+            if (menu_open) sdl_menu_event(&e);
         } else if (!menu_open && (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN || e.type == SDL_EVENT_MOUSE_BUTTON_UP)) {
             const bool down = e.type == SDL_EVENT_MOUSE_BUTTON_DOWN;
             if (!captured(l)) {
@@ -437,12 +530,33 @@ int frame(Loop &l) {
     return 0;
 }
 
-void pace(Loop &l) {
+// The frames due since the last picture (more than one when drawing took longer than a frame, so
+// that the game keeps real time and the pictures between are skipped); -1 to end the loop.
+int frames(Loop &l) {
+    const int due = sdl_pace_frames_due(SDL_GetTicksNS(), &l.deadline);
+    for (int i = 0; i < due; i++) {
+        if (frame(l) < 0) return -1;
+        l.deadline += SDL_FRAME_NS;
+    }
+    if (sdl_pace_watch(&l.watch, due))
+        sdl_menu_notify(sdl_setting(SDL_SETTING_CRT)
+                            ? "Drawing is slower than the game: frames are skipped. The plain picture (CRT off, "
+                              "on the Settings page) draws faster"
+                            : "Drawing is slower than the game: frames are skipped",
+                        0);
+    return 0;
+}
+
+// Until the next frame is due while the game runs; while it is paused, until an event comes or
+// the next redraw of the menu, with the clock starting again from the end of the pause.
+void pace(Loop &l, bool playing) {
+    if (!playing) {
+        SDL_WaitEventTimeout(nullptr, PAUSED_REDRAW_MS);
+        l.deadline = SDL_GetTicksNS();
+        return;
+    }
     const uint64_t now = SDL_GetTicksNS();
-    if (now < l.deadline)
-        SDL_DelayNS(l.deadline - now);
-    else if (now - l.deadline >= STALL_NS)
-        l.deadline = now;
+    if (now < l.deadline) SDL_DelayNS(l.deadline - now);
 }
 
 // SDL, the window and its context, video and menu; -1 after a message.
@@ -538,22 +652,22 @@ int sdl_run_window(const RunOptions &o, const char *const *images, int image_cou
     l.deadline = SDL_GetTicksNS();
     while (l.running) {
         events(l);
+        if (sdl_interrupted) l.running = 0; // Ctrl+C or a termination request: as the close button
         if (disk_changes(l) < 0) {
             l.result = 1;
             break;
         }
-        if (sdl_menu_is_open()) {
-            sdl_bindings_release();
-            l.left = l.right = l.pressed = 0;
-        }
+        if (sdl_menu_is_open()) release_all(l);
         host_modes(l);
-        if (sdl_booted && !sdl_menu_is_open() && frame(l) < 0) break;
+        const bool playing = sdl_booted && !sdl_menu_is_open();
+        if (playing && frames(l) < 0) break;
         sdl_video_draw(l.window, &machine);
-        l.deadline += FRAME_NS;
         sdl_menu_render(l.window);
         SDL_GL_SwapWindow(l.window);
-        pace(l);
+        l.pictures++;
+        pace(l, playing);
     }
+    std::printf("window: %u pictures drawn\n", l.pictures);
     sdl_record_close();
     close_window(l);
     return l.result;

@@ -3,7 +3,8 @@
 # probe's disk (it prints the keys and buttons it gets and draws stripes on Space):
 # - keys and a click fed with xdotool reach the Amiga; a key held down reaches it once;
 # - a recorded run, ending with an F12 shot, replayed headless gives the same picture;
-# - the menu opens over the paused game with its panel, Alt+Enter works in it, Escape closes it;
+# - the menu opens over the paused game with its panel, the fullscreen key works in it, Escape
+#   closes it;
 # - 200 frames paced at the PAL rate take about four seconds, not less;
 # - an unreadable settings file ends the run with 2.
 # Arguments: the program, the probe's disk, the PNG reader. Skipped (77) without Xvfb or xdotool.
@@ -79,8 +80,9 @@ grep -q "^shot $work/replay/$shot.png (frame $((10#$frame))," "$work/out" || fai
 same=$(python3 "$reader" --same "$work/shots/$shot.png" 9 19 "$work/replay/$shot.png" 0 17)
 [ "$same" = "311x254 overlap, 0 pixels differ" ] || fail "replayed picture: $same"
 
-# The menu over the game: F11 opens it (the game pauses) and its panel is drawn; Alt+Enter still
-# switches to fullscreen and the setting is stored; Escape closes it and keys reach the game again.
+# The menu over the game: F11 opens it (the game pauses) and its panel is drawn; the fullscreen key
+# (Insert) still switches to fullscreen and the setting is stored; Escape closes it and keys reach
+# the game again.
 "$prog" --pref "$work/pref" "$work/disk.adf" >"$work/out" 2>"$work/err" &
 pid=$!
 if wait_for "$work/out" "dos: console: ready"; then
@@ -89,8 +91,8 @@ if wait_for "$work/out" "dos: console: ready"; then
   xdotool key F11; sleep 1
   panel=$(xwd -id "$window" -silent | python3 "$(dirname "$0")/panel_pixels.py")
   [ "$panel" -gt 50000 ] || fail "the menu's panel covers only $panel pixels"
-  xdotool key alt+Return; sleep 0.5
-  grep -qx "fullscreen=1" "$work/pref/settings.ini" || fail "Alt+Enter in the menu did not store fullscreen"
+  xdotool key Insert; sleep 0.5
+  grep -qx "fullscreen=1" "$work/pref/settings.ini" || fail "Insert in the menu did not store fullscreen"
   xdotool key Escape; sleep 0.5
   xdotool key b; sleep 0.5
   wait_for "$work/out" "dos: console: key 0xb5" || fail "no key reached the game after the menu closed"

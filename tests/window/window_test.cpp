@@ -1,7 +1,8 @@
 // window_test.cpp - the window's modules that need no display, with the game's own definition
 // (keyboard only, two commands): the stereo crossfeed's response, continuity, reset and clamping;
 // the picture rectangle for forced, integer and float scaling; the CRT path's 2 x 2 reduction; key
-// bindings read from and written to settings.ini; names; and the icon.
+// bindings read from and written to settings.ini, with the host's own commands; names; the icon;
+// and the loop's clock: frames due before each picture, and the watch on slow pictures.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include "bindings.h"
 #include "bindings_table.h"
 #include "disks/disk_image.h"
+#include "game.h"
 #include "icon.h"
+#include "pace.h"
 #include "settings.h"
 #include "stereo.h"
 #include "video.h"
@@ -234,28 +237,53 @@ std::string apply_settings(const TempFolder &dir, const std::string &text) {
     return testing::internal::GetCapturedStderr();
 }
 
-constexpr int HIRES = 6, LOWRES = 7, HOME = 74, END = 77;
+constexpr int HIRES = 6, LOWRES = 7, FULLSCREEN = 8, QUICK_SAVE = 9, QUICK_LOAD = 10;
+constexpr int HOME = 74, END = 77, INSERT = 73, PAGE_UP = 75, PAGE_DOWN = 78;
+const std::vector<Bound> DEFAULTS = {{HOME, HIRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, QUICK_SAVE},
+                                     {PAGE_DOWN, QUICK_LOAD}};
 
 } // namespace
 
 TEST(Bindings, TheGamesDefaultsAndActions) {
-    // Before anything is applied, the defaults: keyboard only, the commands' own keys.
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, HIRES}, {END, LOWRES}}));
+    // Before anything is applied, the defaults: keyboard only, the commands' own keys, then the
+    // host's commands on keys the game leaves free.
+    EXPECT_EQ(table(), DEFAULTS);
     EXPECT_EQ(sdl_menu_key(), SDL_SCANCODE_F11);
     EXPECT_EQ(sdl_commands_first(), 6) << "no joystick: only the commands are listed";
-    EXPECT_EQ(sdl_commands_end(), 8);
+    EXPECT_EQ(sdl_commands_end(), 11);
     EXPECT_STREQ(sdl_command_label(HIRES), "Switch to hires");
     EXPECT_STREQ(sdl_command_label(2), "Joystick left");
-    EXPECT_EQ(sdl_command_label(8), nullptr);
+    EXPECT_STREQ(sdl_command_label(FULLSCREEN), "Toggle fullscreen");
+    EXPECT_STREQ(sdl_command_label(QUICK_SAVE), "Quick save");
+    EXPECT_STREQ(sdl_command_label(QUICK_LOAD), "Quick load");
+    EXPECT_EQ(sdl_command_label(11), nullptr);
     EXPECT_EQ(sdl_command_label(-1), nullptr);
     EXPECT_EQ(sdl_command_pad(5), 1);
     EXPECT_EQ(sdl_command_pad(HIRES), 0);
     EXPECT_EQ(sdl_bindings_amiga_key(HOME), 0x5F);
     EXPECT_EQ(sdl_bindings_amiga_key(END), 0x46);
     EXPECT_EQ(sdl_bindings_amiga_key(SDL_SCANCODE_UP), -1);
+    EXPECT_EQ(sdl_bindings_amiga_key(INSERT), -1) << "a host command gives the game no key";
+    EXPECT_EQ(sdl_bindings_host_command(INSERT), SDL_HOST_FULLSCREEN);
+    EXPECT_EQ(sdl_bindings_host_command(PAGE_UP), SDL_HOST_QUICK_SAVE);
+    EXPECT_EQ(sdl_bindings_host_command(PAGE_DOWN), SDL_HOST_QUICK_LOAD);
+    EXPECT_EQ(sdl_bindings_host_command(HOME), -1);
+    EXPECT_EQ(sdl_bindings_host_command(0), -1);
+    EXPECT_EQ(sdl_bindings_host_key(SDL_HOST_QUICK_LOAD), PAGE_DOWN);
+    EXPECT_EQ(sdl_bindings_key(INSERT, 1), 0);
+    // The host's defaults take nothing the game uses: its keys, its commands', the menu's, F12.
+    for (int32_t key : {INSERT, PAGE_UP, PAGE_DOWN}) {
+        for (uint32_t i = 0; i < game_def.key_count; i++) EXPECT_NE(game_def.keys[i].host_scancode, key);
+        for (uint32_t i = 0; i < game_def.command_count; i++) {
+            EXPECT_NE(game_def.commands[i].key1, key);
+            EXPECT_NE(game_def.commands[i].key2, key);
+        }
+        EXPECT_NE(sdl_menu_key(), key);
+        EXPECT_NE(key, SDL_SCANCODE_F12);
+    }
     EXPECT_EQ(sdl_bindings_key(HOME, 1), 0) << "a command is a key press, not a held joystick bit";
     EXPECT_EQ(sdl_bindings_joystick(), 0);
-    EXPECT_EQ(sdl_bindings_get(2), nullptr);
+    EXPECT_EQ(sdl_bindings_get(5), nullptr);
     EXPECT_EQ(sdl_bindings_get(-1), nullptr);
 }
 
@@ -267,34 +295,34 @@ TEST(Bindings, LoadingTheStoredKeyboardTable) {
         const char *printed;
     };
     const Case cases[] = {
-        {"", {{HOME, HIRES}, {END, LOWRES}}, ""},
+        {"", DEFAULTS, ""},
         {"bind=\n", {}, ""},
         {"bind=75:lowres\n", {{75, LOWRES}}, ""},
         {"bind=  75:hires   76:lowres  \n", {{75, HIRES}, {76, LOWRES}}, ""},
         {"bind=0000000000000000000000000000075:hires\n", {{75, HIRES}}, ""}, // a 31-character key
         {"bind=75:hires 82:joy_up\n",
-         {{75, HIRES}, {HOME, HIRES}, {END, LOWRES}},
-         "settings.ini: ignoring bind=75:hires 82:joy_up\n"}, // no joystick in this game
+         {{75, HIRES}, {HOME, HIRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}},
+         "settings.ini: ignoring bind=75:hires 82:joy_up\n"}, // no joystick in this game; Page Up taken
         {"bind=74:lowres 74:hires\n",
-         {{HOME, LOWRES}, {END, LOWRES}},
+         {{HOME, LOWRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, QUICK_SAVE}, {PAGE_DOWN, QUICK_LOAD}},
          "settings.ini: ignoring bind=74:lowres 74:hires\n"},
-        {"bind=x5:hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=x5:hires\n"},
-        {"bind=+75:hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=+75:hires\n"},
-        {"bind=512:hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=512:hires\n"},
-        {"bind=0:hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=0:hires\n"},
+        {"bind=x5:hires\n", DEFAULTS, "settings.ini: ignoring bind=x5:hires\n"},
+        {"bind=+75:hires\n", DEFAULTS, "settings.ini: ignoring bind=+75:hires\n"},
+        {"bind=512:hires\n", DEFAULTS, "settings.ini: ignoring bind=512:hires\n"},
+        {"bind=0:hires\n", DEFAULTS, "settings.ini: ignoring bind=0:hires\n"},
         {"bind=99999999999999999999:hires\n",
-         {{HOME, HIRES}, {END, LOWRES}},
+         DEFAULTS,
          "settings.ini: ignoring bind=99999999999999999999:hires\n"},
         {"bind=00000000000000000000000000000075:hires\n",
-         {{HOME, HIRES}, {END, LOWRES}},
+         DEFAULTS,
          "settings.ini: ignoring bind=00000000000000000000000000000075:hires\n"}, // 32 characters
-        {"bind=75hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=75hires\n"},
-        {"bind=75:\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=75:\n"},
-        {"bind=75:hire\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=75:hire\n"},
-        {"bind=75:hires:x\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=75:hires:x\n"},
-        {"bind=:hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind=:hires\n"},
+        {"bind=75hires\n", DEFAULTS, "settings.ini: ignoring bind=75hires\n"},
+        {"bind=75:\n", DEFAULTS, "settings.ini: ignoring bind=75:\n"},
+        {"bind=75:hire\n", DEFAULTS, "settings.ini: ignoring bind=75:hire\n"},
+        {"bind=75:hires:x\n", DEFAULTS, "settings.ini: ignoring bind=75:hires:x\n"},
+        {"bind=:hires\n", DEFAULTS, "settings.ini: ignoring bind=:hires\n"},
         // Controllers drive only the joystick, which this game does not read.
-        {"bind_pad=a:hires\n", {{HOME, HIRES}, {END, LOWRES}}, "settings.ini: ignoring bind_pad=a:hires\n"},
+        {"bind_pad=a:hires\n", DEFAULTS, "settings.ini: ignoring bind_pad=a:hires\n"},
         {"bind=75:lowres\nbind_pad=\n", {{75, LOWRES}}, ""},
     };
     for (const Case &c : cases) {
@@ -306,19 +334,26 @@ TEST(Bindings, LoadingTheStoredKeyboardTable) {
 TEST(Bindings, ChangesAreStoredAndReadBack) {
     TempFolder dir;
     apply_settings(dir, "scale=integer\n");
-    ASSERT_EQ(sdl_bindings_add(75, LOWRES), 0);
-    EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:hires 77:lowres 75:lowres\nbind_pad=\n");
+    const std::string host = " 73:fullscreen 75:quick_save 78:quick_load";
+    ASSERT_EQ(sdl_bindings_add(76, LOWRES), 0);
+    EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:hires 77:lowres" + host + " 76:lowres\nbind_pad=\n");
     ASSERT_EQ(sdl_bindings_add(HOME, LOWRES), 0) << "a bound key moves to its new action in its place";
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {END, LOWRES}, {75, LOWRES}}));
+    ASSERT_EQ(sdl_bindings_add(PAGE_UP, FULLSCREEN), 0);
+    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, FULLSCREEN},
+                                           {PAGE_DOWN, QUICK_LOAD}, {76, LOWRES}}));
+    EXPECT_EQ(sdl_bindings_host_key(SDL_HOST_QUICK_SAVE), 0) << "quick save has lost its only key";
     sdl_bindings_remove(END);
-    EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:lowres 75:lowres\nbind_pad=\n");
+    sdl_bindings_remove(INSERT);
+    EXPECT_EQ(read_text(dir / "settings.ini"),
+              "scale=integer\nbind=74:lowres 75:fullscreen 78:quick_load 76:lowres\nbind_pad=\n");
     EXPECT_EQ(apply_settings(dir, read_text(dir / "settings.ini")), "");
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {75, LOWRES}}));
+    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {PAGE_UP, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}, {76, LOWRES}}))
+        << "a stored table keeps the commands the player unbound unbound";
     sdl_bindings_remove(END); // not bound: nothing changes
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {75, LOWRES}}));
+    EXPECT_EQ(sdl_bindings_count(), 4);
     sdl_bindings_reset();
-    EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:hires 77:lowres\nbind_pad=\n");
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, HIRES}, {END, LOWRES}}));
+    EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:hires 77:lowres" + host + "\nbind_pad=\n");
+    EXPECT_EQ(table(), DEFAULTS);
 }
 
 TEST(Bindings, RefusedBindings) {
@@ -329,7 +364,7 @@ TEST(Bindings, RefusedBindings) {
     };
     const Case refused[] = {
         {75, 0}, // a joystick action in a game without one
-        {75, 8}, // past the commands
+        {75, 11}, // past the commands
         {75, -1},
         {0, HIRES}, // keyboard keys are 1 to 511
         {-3, HIRES},
@@ -392,4 +427,37 @@ TEST(Icon, ASurfaceOfTheDrawing) {
     EXPECT_EQ(pixel(31, 31) >> 24, 0u);
     for (int i = 0; i < 32 * 32; i++) ASSERT_EQ(pixel(i % 32, i / 32), sdl_icon_pixels[i]) << i;
     SDL_DestroySurface(icon);
+}
+
+TEST(Pace, FramesDueBeforeThePicture) {
+    constexpr uint64_t F = SDL_FRAME_NS, T0 = 1000000000;
+    struct Case {
+        uint64_t now, deadline; // deadline as given
+        int due;
+        uint64_t deadline_after;
+    };
+    const Case cases[] = {
+        {T0 - 5, T0, 1, T0},                 // early: the loop sleeps after this frame
+        {T0, T0, 1, T0},                     // on time
+        {T0 + F - 1, T0, 1, T0},             // late by less than a frame
+        {T0 + F, T0, 2, T0},                 // a picture that took two frames: one is not drawn
+        {T0 + 7 * F + 5, T0, 8, T0},         // a slow picture: the game still keeps real time
+        {T0 + SDL_STALL_NS - 1, T0, 11, T0}, // the most run before one picture
+        {T0 + SDL_STALL_NS, T0, 1, T0 + SDL_STALL_NS}, // a stall: start again from now
+        {T0 + 100 * F, T0, 1, T0 + 100 * F},
+    };
+    for (const Case &c : cases) {
+        uint64_t deadline = c.deadline;
+        EXPECT_EQ(sdl_pace_frames_due(c.now, &deadline), c.due) << c.now - T0;
+        EXPECT_EQ(deadline, c.deadline_after) << c.now - T0;
+    }
+}
+
+TEST(Pace, TheWatchTellsOnceWhenPicturesFallBehind) {
+    SdlPaceWatch w = {};
+    for (int i = 0; i < 500; i++) ASSERT_EQ(sdl_pace_watch(&w, 1), 0) << "every frame drawn";
+    for (int i = 0; i < 500; i++) ASSERT_EQ(sdl_pace_watch(&w, i % 2 ? 2 : 1), 0) << "two frames in three drawn";
+    int told = 0;
+    for (int i = 0; i < 500; i++) told += sdl_pace_watch(&w, 7);
+    EXPECT_EQ(told, 1) << "one picture in seven: told once, not again";
 }
