@@ -162,14 +162,15 @@ int sdl_desktop_install(char *text, size_t size) {
         return -1;
     }
 
-    const char *failed = nullptr;
+    const char *failed = nullptr, *reason = nullptr;
     if (!SDL_CreateDirectory(p.icon_folder) || sdl_png_write_pixels(p.icon, sdl_icon_pixels, sdl_icon_width,
                                                                     sdl_icon_height) < 0)
         failed = p.icon;
-    else if (!SDL_CreateDirectory(p.entry_folder) || sdl_file_replace(p.entry, entry, t.length) < 0)
+    else if (!SDL_CreateDirectory(p.entry_folder) || (reason = sdl_file_replace(p.entry, entry, t.length)))
         failed = p.entry;
     if (failed) {
-        std::snprintf(text, size, "Not added: cannot write %.1000s.", failed);
+        std::snprintf(text, size, "Not added: cannot write %.1000s%s%.200s.", failed, reason ? ": " : "",
+                      reason ? reason : "");
         return -1;
     }
     std::snprintf(text, size, "Added to the applications menu as %.1000s.", p.entry);

@@ -368,8 +368,8 @@ int sdl_disks_import(int role, const char *path, SdlReporter reporter) {
         report(reporter, 1, "%.255s: not an 880 KB double-density ADF", name);
     } else if (id.role >= 0) {
         report(reporter, 1, "%.255s: refused, it is %s", name, label(uint32_t(id.role)));
-    } else if (sdl_file_replace(s.path, bytes, AMIGA_DISK_SIZE) < 0) {
-        report(reporter, 1, "cannot write %.1000s", s.path);
+    } else if (const char *reason = sdl_file_replace(s.path, bytes, AMIGA_DISK_SIZE)) {
+        report(reporter, 1, "cannot write %.1000s: %.200s", s.path, reason);
     } else {
         std::memcpy(s.image, bytes, AMIGA_DISK_SIZE);
         report(reporter, 0, "%.255s: copied into %s (%.800s)", name, label(uint32_t(role)), s.path);
@@ -458,10 +458,11 @@ void sdl_disks_remember() {
     if (changed) sdl_settings_save();
 }
 
-int sdl_disks_save_overlay(Machine *m, int role) {
-    if (role < 0 || uint32_t(role) >= game_def.disk_count || !overlay_role(uint32_t(role))) return -1;
+const char *sdl_disks_save_overlay(Machine *m, int role) {
+    if (role < 0 || uint32_t(role) >= game_def.disk_count || !overlay_role(uint32_t(role)))
+        return "not an overlay role";
     const DiskRole &e = m->roles[role];
-    if (!e.overlay || !e.image) return -1;
+    if (!e.overlay || !e.image) return "not attached";
     size_t n = 0;
     for (uint32_t sector = 0; sector < SECTORS; sector++) {
         const uint8_t *now = e.overlay + sector * SECTOR;
@@ -479,8 +480,8 @@ void sdl_flush_disks(Machine *m) {
         if (!e.overlay || !e.dirty) continue;
         e.dirty = 0; // a failed write is tried again only after the game's next write
         const char *path = e.image ? sdl_roles[r].overlay_path : sdl_roles[r].path;
-        bool ok = e.image ? sdl_disks_save_overlay(m, int(r)) == 0
-                          : sdl_file_replace(path, e.overlay, AMIGA_DISK_SIZE) == 0;
-        if (!ok) std::fprintf(stderr, "cannot write %s\n", path);
+        const char *reason = e.image ? sdl_disks_save_overlay(m, int(r))
+                                     : sdl_file_replace(path, e.overlay, AMIGA_DISK_SIZE);
+        if (reason) std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
     }
 }

@@ -46,5 +46,6 @@ void sdl_disks_missing(char *buffer, size_t size);
 void sdl_disks_attach(Machine *m, SdlLogSink log);
 void sdl_disks_insert(Machine *m, int drive, int role, SdlLogSink log);
 void sdl_disks_remember();
-int sdl_disks_save_overlay(Machine *m, int role);
+// Null, or why the overlay file was not written (the old one is then kept).
+const char *sdl_disks_save_overlay(Machine *m, int role);
 void sdl_flush_disks(Machine *m);

@@ -34,6 +34,8 @@ void sdl_image_identify(const uint8_t *image, SdlImageId *result);
 // "verified", "known" or "unknown".
 const char *sdl_grade_word(int grade);
 
-// Writes a whole file to a temporary file beside it and renames that over the old one, so that a
-// crash never leaves a torn file. Returns 0 or -1.
-int sdl_file_replace(const char *path, const void *bytes, size_t size);
+// Writes a whole file to a temporary file beside it ("<path>.tmp"), to the last byte and onto the
+// disk, and renames that over the old one, so that neither a crash nor a full disk leaves a torn
+// file: a write that fails removes the temporary file and leaves the old one as it was. Returns
+// null, or the reason ("No space left on device"), valid until the next call.
+const char *sdl_file_replace(const char *path, const void *bytes, size_t size);

@@ -316,12 +316,13 @@ void sdl_report_headless(int error, const char *text) {
     sdl_report_errors++;
 }
 
-// The machine's state into a file, replaced whole so that a crash leaves the old state or the new.
+// The machine's state into a file, replaced whole so that a crash or a full disk leaves the old
+// state or the new.
 int sdl_state_save(const char *path, SdlReporter report) {
     char text[1400];
     size_t n = state_save(&machine, sdl_state_buf);
-    if (sdl_file_replace(path, sdl_state_buf, n) < 0) {
-        std::snprintf(text, sizeof text, "cannot write the state %.1000s", path);
+    if (const char *reason = sdl_file_replace(path, sdl_state_buf, n)) {
+        std::snprintf(text, sizeof text, "cannot write the state %.1000s: %.200s", path, reason);
         report(1, text);
         return -1;
     }

@@ -132,8 +132,8 @@ int sdl_settings_save() {
     size_t n = 0;
     for (int i = 0; i < settings_count; i++)
         n += size_t(std::snprintf(text + n, sizeof text - n, "%s=%s\n", settings_table[i].key, settings_table[i].value));
-    if (sdl_file_replace(settings_path, text, n) < 0) {
-        std::fprintf(stderr, "cannot write %s\n", settings_path);
+    if (const char *reason = sdl_file_replace(settings_path, text, n)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", settings_path, reason);
         return -1;
     }
     return 0;

@@ -1,7 +1,10 @@
-// disk_image.h - what the disk tests share: 880 KB images made to order, temporary folders, and
-// whole files read and written.
+// disk_image.h - what the disk tests share: 880 KB images made to order, temporary folders, whole
+// files read and written, and a file-size limit that makes writes fail as on a full disk.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,3 +86,22 @@ inline void collect_line(const char *text) { sink_lines.emplace_back(text); }
 inline bool shell(const std::string &folder, const std::string &command) {
     return std::system(("cd '" + folder + "' && { " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
+
+// While it lives, a write past `bytes` of a file fails with "File too large", as a full disk makes
+// it fail: the process's soft file-size limit, with SIGXFSZ ignored so that the write returns the
+// error instead of ending the process.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*old_handler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+};

@@ -1,6 +1,6 @@
 // disks_set_test.cpp - the disk layer with the test game of set_game.cpp: known dumps of every
 // kind, grades, set tags before and while the machine runs, the writable save disk and imports
-// into it, the menu's drive choices, and remembered paths.
+// into it (and both on a full disk), the menu's drive choices, and remembered paths.
 #include <gtest/gtest.h>
 
 #include "amiga.h"
@@ -190,6 +190,37 @@ TEST_F(SetGame, TheSaveDiskLivesInThePreferenceFolder) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(sdl_disks_init(pref.path.c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), save + ": not an 880 KB double-density ADF\n");
+}
+
+// On a full disk an import and the game's write-back each say why and leave the save disk's file
+// as it was; the write-back is tried again at the game's next write.
+TEST_F(SetGame, SaveDiskWritesThatFailKeepTheOldFile) {
+    const std::string save = pref / "save.adf";
+    ASSERT_EQ(sdl_disks_import(2, image("s.adf", "Saved", 9).c_str(), collect_report), 0);
+    const Bytes old = read_file(save);
+    const std::string other = image("o.adf", "Saved", 7);
+    offer(image("a.adf", "Test1", 1));
+    boot();
+    DiskRole &role = machine.roles[2];
+    role.overlay[100] = 0x42;
+    role.dirty = 1;
+    reports.clear();
+    {
+        FileSizeLimit limit(65536);
+        EXPECT_EQ(sdl_disks_import(2, other.c_str(), collect_report), -1);
+        testing::internal::CaptureStderr();
+        sdl_flush_disks(&machine);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + save + ": File too large\n");
+    }
+    EXPECT_EQ(reports, (std::vector<Report>{{1, "cannot write " + save + ": File too large"}}));
+    EXPECT_EQ(read_file(save), old);
+    EXPECT_FALSE(std::filesystem::exists(save + ".tmp"));
+    EXPECT_EQ(sdl_roles[2].image[4096], 9) << "the refused import left the disk in use alone";
+    EXPECT_EQ(role.dirty, 0);
+
+    role.dirty = 1;
+    sdl_flush_disks(&machine);
+    EXPECT_EQ(read_file(save)[100], 0x42);
 }
 
 TEST_F(SetGame, RememberedPathsFillOnlyEmptyRoles) {

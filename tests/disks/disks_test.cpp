@@ -357,6 +357,6 @@ TEST_F(Disks, FailedWriteBackIsReportedAndNotRetried) {
     sdl_flush_disks(&machine);
     sdl_flush_disks(&machine);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              path + ": not an overlay file; Disk 1 is used without it\ncannot write " + path + "\n");
+              path + ": not an overlay file; Disk 1 is used without it\ncannot write " + path + ": Is a directory\n");
     EXPECT_EQ(machine.roles[0].dirty, 0);
 }

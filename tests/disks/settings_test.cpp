@@ -1,6 +1,6 @@
 // settings_test.cpp - settings.ini: line ends, comments, keys and values taken as they are, later
 // lines winning, the 64-key limit, bad values falling back to the default, the whole file written
-// back with line feeds, and menu choices that save only what changed.
+// back with line feeds, menu choices that save only what changed, and saves that fail.
 #include <gtest/gtest.h>
 
 #include "amiga.h"
@@ -91,4 +91,44 @@ TEST(Settings, ChoicesAreStoredAndSavedWhenTheyChange) {
     sdl_setting_override(SDL_SETTING_CRT, 0);
     EXPECT_EQ(sdl_setting(SDL_SETTING_CRT), 0);
     EXPECT_EQ(read_text(path), "scale=float\nstereo=original\ncrt=1\n");
+}
+
+// A save that fails, whether past the end of a full disk, at the temporary file's creation or at
+// the rename, says why, leaves the old file as it was and no temporary file; the change stays in
+// effect for the run and reaches the file with the next save that can be written.
+TEST(Settings, ASaveThatFailsSaysWhyAndKeepsTheOldFile) {
+    TempFolder dir;
+    const std::string path = dir / "settings.ini", value(1000, 'b');
+    write_text(path, "scale=float\n");
+    ASSERT_EQ(sdl_settings_load(path.c_str()), 0);
+    EXPECT_EQ(sdl_settings_set("bind", value.c_str()), 1);
+    {
+        FileSizeLimit limit(512);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sdl_settings_save(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + path + ": File too large\n");
+    }
+    EXPECT_EQ(read_text(path), "scale=float\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(sdl_settings_get("bind"), value);
+    ASSERT_EQ(sdl_settings_save(), 0);
+    EXPECT_EQ(read_text(path), "scale=float\nbind=" + value + "\n");
+
+    // No folder for the temporary file; a folder that the rename cannot replace (made after the
+    // load, which would refuse it).
+    const std::string folder = dir / "folder.ini";
+    const std::pair<std::string, const char *> failures[] = {
+        {dir / "none/settings.ini", "No such file or directory"},
+        {folder, "Is a directory"},
+    };
+    for (const auto &[file, reason] : failures) {
+        ASSERT_EQ(sdl_settings_load(file.c_str()), 0);
+        EXPECT_EQ(sdl_settings_set("crt", "1"), 1);
+        std::filesystem::create_directory(folder);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sdl_settings_save(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + file + ": " + reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+        std::filesystem::remove(folder);
+    }
 }
