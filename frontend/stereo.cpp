@@ -35,8 +35,8 @@ int16_t stereo_out[SDL_STEREO_MAX_FRAMES * 2];
 // The control is proportional on the queue level, smoothed over about 32 hand-overs (0.64 s): the
 // level is read once a frame, just after the device may have taken a period's worth, and the
 // smoothing keeps that saw from reaching the pitch. The full skew is reached 15 ms off the target,
-// so a device clock 0.5 % off settles 15 ms from it, and the ratio moves by at most a few
-// thousandths of a per cent a frame.
+// so a device clock 0.5 % off settles 15 ms from it, and a frame moves the ratio by a hundredth
+// of a per cent or so at most.
 constexpr double rate_smoothing = 1.0 / 32;
 constexpr double rate_gain = SDL_STEREO_MAX_SKEW / 720; // per frame off the target: 720 is 15 ms
 
@@ -46,7 +46,7 @@ constexpr double rate_gain = SDL_STEREO_MAX_SKEW / 720; // per frame off the tar
 struct Feed {
     double phase;          // where the next device frame falls after history[1], in machine frames
     int16_t history[3][2]; // the last three machine frames taken
-    uint32_t refill;       // the device's queue just after it was filled with silence, until it takes from it
+    uint32_t refill;       // the queue just after the device was filled with silence; 0 once it took
 };
 
 Feed feed;

@@ -11,7 +11,7 @@ struct Machine;
 inline constexpr uint32_t SDL_STEREO_MAX_FRAMES = 4096;
 
 // The device's queue, in frames at 48 kHz: the rate control steers it to the target, an empty
-// device is filled with silence up to the target, and above the ceiling new frames are dropped.
+// device is filled with silence up to the target, and above the ceiling frames are dropped.
 inline constexpr uint32_t SDL_STEREO_TARGET = 2880;  // 60 ms
 inline constexpr uint32_t SDL_STEREO_CEILING = 9600; // 200 ms
 inline constexpr double SDL_STEREO_MAX_SKEW = 0.005; // the ratio stays within 1 +- this
@@ -24,8 +24,9 @@ const int16_t *sdl_stereo_mix(const int16_t *frames, uint32_t count, int modern)
 // Hands the machine's frames written since `read` (a running count, as the machine's) through the
 // mix and the resampler to `put`, in one piece; a backlog larger than the ring is dropped, not
 // played late. `queued` is the number of frames the device still holds, the rate control's input:
-// 0 (the start, or the device ran dry) first puts silence up to the target and starts the
-// resampler afresh; above the ceiling the new frames are dropped. Returns the new read count.
+// at 0 (the start, or the device ran dry) silence up to the target takes the place of the frames,
+// and of those of later hand-overs until the device takes from it; above the ceiling the frames
+// are dropped. Returns the new read count.
 typedef void (*SdlStereoSink)(void *to, const int16_t *frames, uint32_t count);
 uint32_t sdl_stereo_hand_over(const Machine *m, uint32_t read, uint32_t queued, int modern, SdlStereoSink put,
                               void *to);

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr uint64_t FRAME_NS = 20031887;            // the window loop's frame
-constexpr uint64_t STALL_NS = 200318871;           // ten frames behind: no catching up
-constexpr uint64_t FRAME_CLOCKS = 142102 / 2;      // colour clocks in a machine frame
+constexpr uint64_t FRAME_NS = 20031887;               // the window loop's frame
+constexpr uint64_t STALL_NS = 200318871;              // ten frames behind: no catching up
+constexpr uint64_t FRAME_CLOCKS = 142102 / 2;         // colour clocks in a machine frame
 constexpr uint32_t BAND_LOW = 1920, BAND_HIGH = 3840; // 40-80 ms
-constexpr uint64_t SECOND = 50;                    // frames, near enough
+constexpr uint64_t SECOND = 50;                       // frames, near enough
 constexpr int AMPLITUDE = 20000;
 
 Machine *record() {
@@ -145,7 +145,6 @@ void step(Session &s, uint64_t stall_ns = 0) {
 // What a stretch of frames showed.
 struct Seen {
     uint32_t level_min = UINT32_MAX, level_max = 0;
-    double skew_max = 0; // largest |ratio - 1|
     double ratio_min = 2, ratio_max = 0;
 };
 
@@ -156,7 +155,6 @@ Seen run(Session &s, uint64_t frames) {
         const double ratio = sdl_stereo_rate()->ratio;
         seen.level_min = std::min(seen.level_min, s.level);
         seen.level_max = std::max(seen.level_max, s.level);
-        seen.skew_max = std::max(seen.skew_max, std::abs(ratio - 1));
         seen.ratio_min = std::min(seen.ratio_min, ratio);
         seen.ratio_max = std::max(seen.ratio_max, ratio);
     }
@@ -239,14 +237,16 @@ TEST(AudioFeed, AnHourAgainstAnOffClockStaysInTheBand) {
         const Seen settling = run(s, 30 * SECOND);
         s.device.watch = true;
         const Seen seen = run(s, c.frames - 1 - 30 * SECOND);
-        std::printf("skew %+.3f chunk %4u: queue %.1f-%.1f ms (settling %.1f-%.1f), ratio %.5f-%.5f, "
-                    "largest bend %d/%d\n",
+        std::printf("skew %+.3f chunk %4u: queue %.1f-%.1f ms (settling %.1f-%.1f), ratio %.6f-%.6f "
+                    "(settling %.6f-%.6f), largest bend %d/%d\n",
                     c.skew, c.chunk, ms(seen.level_min), ms(seen.level_max), ms(settling.level_min),
-                    ms(settling.level_max), seen.ratio_min, seen.ratio_max, s.device.bend[0], s.device.bend[1]);
+                    ms(settling.level_max), seen.ratio_min, seen.ratio_max, settling.ratio_min, settling.ratio_max,
+                    s.device.bend[0], s.device.bend[1]);
         EXPECT_EQ(sdl_stereo_rate()->primes, before.primes + 1);
         EXPECT_EQ(sdl_stereo_rate()->trims, before.trims);
         EXPECT_EQ(s.device.starved, starved);
-        EXPECT_LE(std::max(settling.skew_max, seen.skew_max), SDL_STEREO_MAX_SKEW + 1e-12);
+        EXPECT_GE(std::min(settling.ratio_min, seen.ratio_min), 1 - SDL_STEREO_MAX_SKEW - 1e-12);
+        EXPECT_LE(std::max(settling.ratio_max, seen.ratio_max), 1 + SDL_STEREO_MAX_SKEW + 1e-12);
         EXPECT_GE(std::min(settling.level_min, seen.level_min) + c.chunk / 2, BAND_LOW);
         EXPECT_LE(std::max(settling.level_max, seen.level_max), BAND_HIGH + c.chunk / 2);
         // The pitch holds still: within a tenth of a per cent (under two cents) once settled.
