@@ -525,8 +525,8 @@ int frame(Loop &l) {
     }
     sdl_flush_disks(&machine);
     if (l.audio)
-        l.audio_read = sdl_stereo_hand_over(&machine, l.audio_read, sdl_setting(SDL_SETTING_STEREO) == 1, put_audio,
-                                            l.audio);
+        l.audio_read = sdl_stereo_hand_over(&machine, l.audio_read, uint32_t(SDL_GetAudioStreamQueued(l.audio)) / 4,
+                                            sdl_setting(SDL_SETTING_STEREO) == 1, put_audio, l.audio);
     return 0;
 }
 

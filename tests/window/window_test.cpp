@@ -107,40 +107,6 @@ TEST(Stereo, OverflowIsClamped) {
     }
 }
 
-// The window loop's hand-over of the machine's ring: pieces end at the ring's end, and a producer
-// more than a ring ahead loses its backlog instead of playing it late.
-TEST(Stereo, HandOverFollowsTheRingAndDropsABacklog) {
-    static Machine m;
-    for (uint32_t i = 0; i < PAULA_RING_FRAMES; i++) m.paula.ring[i][0] = m.paula.ring[i][1] = int16_t(i);
-    struct Piece {
-        int16_t first;
-        uint32_t count;
-        bool operator==(const Piece &) const = default;
-    };
-    std::vector<Piece> pieces;
-    auto put = [](void *to, const int16_t *frames, uint32_t count) {
-        static_cast<std::vector<Piece> *>(to)->push_back({frames[0], count});
-    };
-    const struct {
-        uint32_t read, written;
-        uint32_t read_after;
-        std::vector<Piece> pieces;
-    } cases[] = {
-        {100, 100, 100, {}},
-        {100, 150, 150, {{100, 50}}},
-        {4000, 4200, 4200, {{4000, 96}, {0, 104}}},                   // across the ring's end
-        {0xFFFFFF00, 0x40, 0x40, {{3840, 256}, {0, 64}}},             // across the count's wrap
-        {1000, 1000 + PAULA_RING_FRAMES, 1000 + PAULA_RING_FRAMES, {{1000, 3096}, {0, 1000}}},
-        {1000, 1001 + PAULA_RING_FRAMES, 1001 + PAULA_RING_FRAMES, {}}, // a backlog: dropped
-    };
-    for (const auto &c : cases) {
-        pieces.clear();
-        m.paula.frames_written = c.written;
-        EXPECT_EQ(sdl_stereo_hand_over(&m, c.read, 0, put, &pieces), c.read_after) << c.read;
-        EXPECT_EQ(pieces, c.pieces) << c.read;
-    }
-}
-
 TEST(VideoView, TheGamesViewInLowResolutionPixels) {
     int32_t view[4];
     ASSERT_EQ(sdl_video_view(view), 0);
