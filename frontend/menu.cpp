@@ -213,7 +213,7 @@ bool list_folder(const char *folder) {
         const int order = SDL_strcasecmp(a.name, b.name);
         return order ? order < 0 : std::strcmp(a.name, b.name) < 0;
     });
-    if (c.folder != folder) join(c.folder, sizeof c.folder, folder, "", true);
+    if (c.folder != folder) join(c.folder, sizeof c.folder, folder, "", true); // (not onto itself)
     char parent[sizeof c.folder];
     folder_of(c.folder, parent, sizeof parent);
     c.root = !std::strcmp(parent, c.folder);
@@ -519,23 +519,24 @@ void menu_chooser_choose() {
         fits = join(path, sizeof path, home, c.name[1] ? c.name + 2 : "", false);
     else
         fits = join(path, sizeof path, c.folder, c.name, false);
-    const bool save = c.action == SDL_MENU_STATE_SAVE;
-    char folder[sizeof path];
-    folder_of(path, folder, sizeof folder);
-    const char *last = path + std::strlen(folder);
-    // A new state's name without an extension gets the states' one.
-    if (fits && save && *last && !std::strchr(last, '.')) {
-        const size_t n = std::strlen(path);
-        fits = n + 4 < sizeof path;
-        if (fits) std::memcpy(path + n, ".sav", 5);
-    }
     if (!fits) return problem("%.200s: path too long", c.name);
     SDL_PathInfo info;
-    const bool exists = SDL_GetPathInfo(path, &info);
+    bool exists = SDL_GetPathInfo(path, &info);
     if (exists && info.type == SDL_PATHTYPE_DIRECTORY) {
         if (!list_folder(path)) return problem("cannot read the folder %.1000s", path);
         c.name[0] = 0;
         return problem("%.1000s is a folder: its files are listed below.", path);
+    }
+    const bool save = c.action == SDL_MENU_STATE_SAVE;
+    char folder[sizeof path];
+    folder_of(path, folder, sizeof folder);
+    // A new state's name without an extension gets the states' one.
+    const char *last = path + std::strlen(folder);
+    if (save && *last && !std::strchr(last, '.')) {
+        const size_t n = std::strlen(path);
+        if (n + 4 >= sizeof path) return problem("%.200s: path too long", c.name);
+        std::memcpy(path + n, ".sav", 5);
+        exists = SDL_GetPathInfo(path, &info);
     }
     if (exists && info.type != SDL_PATHTYPE_FILE) return problem("%.1000s: not a file", path);
     if (save) {

@@ -97,8 +97,8 @@ struct DriveChoice {
 struct NoteRow {
     char text[256];
     bool error;
-    bool message;   // stands for a message while the menu is closed; the open menu shows it itself
-    int more;       // the queue's last note: how many later ones it sums up
+    bool message; // stands for a message while the menu is closed; the open menu shows it itself
+    int more;     // the queue's last note: how many later ones it sums up
     float opacity;
     bool started;   // shown since `shown`; a queued note starts once it is among the first MENU_NOTES
     uint64_t shown; // ms

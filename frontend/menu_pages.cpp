@@ -433,7 +433,8 @@ void chooser_page() {
                                                                               : "Load a state");
     heading(line);
     if (menu.dialog_error[0]) {
-        std::snprintf(line, sizeof line, "The system's file dialog is not available (%.200s), so files are chosen here.",
+        std::snprintf(line, sizeof line,
+                      "The system's file dialog is not available (%.200s), so files are chosen here.",
                       menu.dialog_error);
         hint(line);
     }
@@ -459,9 +460,11 @@ void chooser_page() {
     if (button("Cancel")) menu_chooser_close();
     if (c.action < 0) return;
     if (c.problem[0]) error_text(c.problem);
-    std::snprintf(line, sizeof line, "Folders and .%s files; a name or a whole path can be typed%s.", c.extensions,
+    char kinds[64];
+    std::snprintf(kinds, sizeof kinds, ".%s", c.extensions);
+    for (char *p = kinds; (p = std::strchr(p, ';'));) *p = '/';
+    std::snprintf(line, sizeof line, "Folders and %s files; a name or a whole path can be typed%s.", kinds,
                   save ? " (.sav is added to a name without an extension)" : "");
-    for (char *p = line; (p = std::strchr(p, ';'));) *p = '/';
     hint(line);
 
     ImGui::BeginChild("files", ImVec2(-dp(PAGE_GUTTER_DP), 0), ImGuiChildFlags_Borders);
@@ -498,9 +501,9 @@ void messages(float height) {
     ImGui::PushTextWrapPos(ImGui::GetContentRegionAvail().x);
     for (int i = 0; i < menu.message_count; i++) error_text(menu.messages[i]);
     ImGui::PopTextWrapPos();
-    if (button("Dismiss")) menu_messages_clear();
     ImGui::EndChild();
     ImGui::PopStyleColor();
+    if (button("Dismiss")) menu_messages_clear();
 }
 
 constexpr ImGuiWindowFlags fixed_window =

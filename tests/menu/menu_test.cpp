@@ -669,6 +669,9 @@ TEST_F(MenuChooser, SavesANewFileOrReplacesAnOldOneOnlyWhenAskedTwice) {
     menu_chooser_open(SDL_MENU_STATE_SAVE, -1);
     EXPECT_EQ(choose("x.adf"), "") << "a folder named like a file is entered";
     EXPECT_EQ(std::string(menu.chooser.folder), files + "x.adf/");
+    menu_chooser_enter("..");
+    EXPECT_EQ(choose("sub"), "") << "a folder's bare name is entered, not saved to as sub.sav";
+    EXPECT_EQ(std::string(menu.chooser.folder), files + "sub/");
 }
 
 TEST_F(MenuModel, WelcomeRememberedOnlyWhenAsked) {
