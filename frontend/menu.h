@@ -42,16 +42,27 @@ void sdl_menu_bind(int32_t key);
 // 1 when the welcome overlay is shown, the menu is closed and the pointer is over the overlay.
 int sdl_menu_welcome_hover();
 void sdl_menu_event(const SDL_Event *event);
+// A log line for the banner; lines that come while it is shown join it, so none is missed.
 void sdl_menu_banner(const char *text);
+// Notifications queue: MENU_NOTES show at once, the rest wait their turn.
 void sdl_menu_notify(const char *text, int error);
+// An error for the message list, shown at the top of every page (and as a notification while
+// the menu is closed).
 void sdl_menu_message(const char *text);
+// The loop has used the file at `path` successfully (a state saved to it or loaded from it, a
+// disk image opened or imported from it): the messages that name it no longer hold and go.
+void sdl_menu_resolved(const char *path);
 // One frame of the menu and its overlays, after the game's picture and before the swap.
 void sdl_menu_render(SDL_Window *window);
 
 // ---- The state record, shared by menu.cpp and menu_pages.cpp.
 
-inline constexpr int MENU_MESSAGES = 6, MENU_NOTES = 4, MENU_DRIVES = 4, MENU_HACKS = 16;
-inline constexpr int MENU_COMMANDS = SDL_BIND_JOY_ACTIONS + 32;
+inline constexpr int MENU_MESSAGES = 6, MENU_DRIVES = 4, MENU_HACKS = 16;
+// Notifications shown at once, and queued in all; a full queue sums the rest up in its last note.
+inline constexpr int MENU_NOTES = 4, MENU_NOTE_QUEUE = 16;
+inline constexpr int MENU_BANNER_LINES = 6;
+inline constexpr int MENU_COMMANDS = SDL_BIND_JOY_ACTIONS + 64;
+inline constexpr int MENU_FILES = 512; // the chooser's list of one folder
 inline constexpr uint64_t MENU_NOTE_RISE_MS = 150, MENU_NOTE_HOLD_MS = 3000, MENU_NOTE_GONE_MS = 3500;
 inline constexpr uint64_t MENU_BANNER_MS = 10000, MENU_LIGHT_MS = 500;
 inline constexpr float MENU_PANEL_DP = 600;
@@ -86,7 +97,10 @@ struct DriveChoice {
 struct NoteRow {
     char text[256];
     bool error;
+    bool message; // stands for a message while the menu is closed; the open menu shows it itself
+    int more;     // the queue's last note: how many later ones it sums up
     float opacity;
+    bool started;   // shown since `shown`; a queued note starts once it is among the first MENU_NOTES
     uint64_t shown; // ms
 };
 
@@ -100,6 +114,28 @@ struct CommandRow {
     KeyChip keys[SDL_BIND_MAX];
     int key_count;
     bool pad;
+};
+
+struct FileRow {
+    char name[256];
+    bool folder;
+};
+
+// The file chooser inside the menu, for when the system has no file dialog: one folder's
+// subfolders and the files with the action's extensions, and a path field. It posts the same
+// actions as the dialog.
+struct Chooser {
+    int action; // SdlMenuAction; -1 while closed
+    int role;
+    const char *extensions; // "adf;adz;gz;zip"
+    char folder[1024];      // ends in a separator
+    bool root;              // the folder has no parent
+    char name[1024];        // the path field: a name in the folder, or a whole path
+    FileRow files[MENU_FILES];
+    int file_count, files_unlisted;
+    char problem[1400]; // why the last choice was refused, or what happened instead
+    char confirm[1024]; // saving: the existing file that a second Save replaces
+    bool focus;         // the path field takes the keyboard when next drawn
 };
 
 struct Menu {
@@ -117,10 +153,11 @@ struct Menu {
     int disk_count;
     char messages[MENU_MESSAGES][512];
     int message_count;
-    char banner[512];
+    char banner[MENU_BANNER_LINES][512];
+    int banner_count, banner_more; // lines kept, and lines past those (on standard output only)
     bool banner_on;
     uint64_t banner_time;
-    NoteRow notes[MENU_NOTES];
+    NoteRow notes[MENU_NOTE_QUEUE];
     int note_count;
     OptionRow settings[SDL_SETTING_COUNT];
     OptionRow hacks[MENU_HACKS];
@@ -144,6 +181,9 @@ struct Menu {
     int about_count, welcome_count;
     bool welcome_on, welcome_remember;
     MenuStyle style;
+
+    Chooser chooser;
+    char dialog_error[256]; // why the system's file dialog failed; the chooser is used from then on
 };
 extern Menu menu;
 
@@ -155,9 +195,11 @@ void menu_disks_refresh();
 void menu_options_refresh();
 void menu_controls_refresh();
 
-// The overlays at time `now` (ms): banner timeout, notes' opacity and removal, disk light.
+// The overlays at time `now` (ms): banner timeout, notes' opacity, removal and turns, disk light.
 void menu_overlays_update(uint64_t now);
 void menu_note_add(const char *text, int error, uint64_t now);
+void menu_banner_add(const char *text, uint64_t now);
+void menu_messages_clear();
 float menu_note_opacity(uint64_t age);
 // The density-independent pixel ratio: the display's scale, lowered so that the panel fits a
 // window `width` pixels wide.
@@ -182,7 +224,18 @@ void menu_bind_key(int row);
 void menu_unbind_key(int32_t key);
 void menu_bind_defaults();
 
-// A file dialog's completion: one action per chosen file. `userdata` carries the action and the
-// role (menu_dialog_tag).
+// A file dialog's completion, on any thread: one action per chosen file. `userdata` carries the
+// action and the role (menu_dialog_tag). A failed dialog hands its action to the chooser on the
+// main thread.
 void menu_dialog_done(void *userdata, const char *const *files, int filter);
 void *menu_dialog_tag(int action, int role);
+
+// The chooser: opened for an action (and role), in the last folder used.
+void menu_chooser_open(int action, int role);
+void menu_chooser_close();
+// A row of the list: a folder is entered, a file fills the path field (and with `choose` is taken).
+void menu_chooser_pick(int index, bool choose);
+// ".." or a folder's name: the folder shown changes, when it can be read.
+void menu_chooser_enter(const char *name);
+// The path field's file is taken (the action posted) or refused with a reason in `problem`.
+void menu_chooser_choose();

@@ -285,7 +285,7 @@ void about_page() {
         {"Bound keys", "the joystick in port 2, set on the Controls page", menu.joystick},
         {"Controller", menu.two_joysticks ? "the first in port 2, a second in port 1" : "the joystick in port 2",
          menu.joystick},
-        {"Bound keys", "the game's commands, set on the Controls page", !menu.joystick && menu.controls},
+        {"Bound keys", "the commands set on the Controls page", !menu.joystick && menu.controls},
     };
     float widest = 0;
     for (const auto &k : keys)
@@ -295,7 +295,25 @@ void about_page() {
         if (k.shown) key_row(k.key, k.does, column);
 }
 
+void states_section() {
+    heading("Save states");
+    if (!menu.booted) {
+        hint("States can be saved and loaded once the game has started.");
+        return;
+    }
+    Flow flow;
+    if (flow_button(flow, "Quick save")) menu_state_save();
+    if (flow_button(flow, "Quick load")) menu_state_load();
+    if (flow_button(flow, "Save to\u2026")) menu_state_save_as();
+    if (flow_button(flow, "Load from\u2026")) menu_state_load_from();
+}
+
 void disks_page() {
+    // Once the game runs, states are what the page is opened for most: first, so always in view.
+    if (menu.booted) {
+        states_section();
+        ImGui::Spacing();
+    }
     heading("Drives");
     for (int d = 0; d < menu.drive_count; d++) {
         const DriveRow &drive = menu.drives[d];
@@ -341,24 +359,9 @@ void disks_page() {
         paragraph("Open the game's disk images to start it; the game starts as soon as every disk it needs is "
                   "there.");
         if (button("Open Disk\u2026", true)) menu_open_disk();
+        ImGui::Spacing();
+        states_section();
     }
-    for (int i = 0; i < menu.message_count; i++) {
-        ImGui::PushStyleColor(ImGuiCol_Text, colour4(menu.style.error_text));
-        ImGui::TextWrapped("%s", menu.messages[i]);
-        ImGui::PopStyleColor();
-    }
-
-    ImGui::Spacing();
-    heading("Save states");
-    if (!menu.booted) {
-        hint("States can be saved and loaded once the game has started.");
-        return;
-    }
-    Flow flow;
-    if (flow_button(flow, "Quick save")) menu_state_save();
-    if (flow_button(flow, "Quick load")) menu_state_load();
-    if (flow_button(flow, "Save to\u2026")) menu_state_save_as();
-    if (flow_button(flow, "Load from\u2026")) menu_state_load_from();
 }
 
 void hacks_page() {
@@ -369,8 +372,8 @@ void hacks_page() {
 }
 
 void controls_page() {
-    paragraph(menu.joystick ? "Keys and controller buttons for the joystick and the game's commands."
-                            : "Keys for the game's commands.");
+    paragraph(menu.joystick ? "Keys and controller buttons for the joystick and the commands below."
+                            : "Keys for the commands below.");
     ImGui::Spacing();
     for (int r = 0; r < menu.command_count; r++) {
         const CommandRow &row = menu.commands[r];
@@ -410,6 +413,99 @@ void settings_page() {
     for (int i = 0; i < SDL_SETTING_COUNT; i++) option(menu.settings[i], i, false);
 }
 
+void error_text(const char *text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour4(menu.style.error_text));
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+}
+
+// The file chooser in place of the page: the folder, the path field with its buttons, why the
+// last choice was refused, and the folder's list.
+void chooser_page() {
+    Chooser &c = menu.chooser;
+    const bool save = c.action == SDL_MENU_STATE_SAVE;
+    char line[1200];
+    if (c.action == SDL_MENU_IMPORT_DISK && c.role >= 0 && c.role < menu.disk_count)
+        std::snprintf(line, sizeof line, "Load a save disk into %s", menu.disks[c.role].label);
+    else
+        std::snprintf(line, sizeof line, "%s", c.action == SDL_MENU_OPEN_DISK ? "Open disk images"
+                                               : save                         ? "Save the state"
+                                                                              : "Load a state");
+    heading(line);
+    if (menu.dialog_error[0]) {
+        std::snprintf(line, sizeof line,
+                      "The system's file dialog is not available (%.200s), so files are chosen here.",
+                      menu.dialog_error);
+        hint(line);
+    }
+    std::snprintf(line, sizeof line, "In %s", c.folder);
+    paragraph(line);
+
+    const char *verb = save ? "Save" : c.action == SDL_MENU_OPEN_DISK ? "Open" : "Load";
+    const ImGuiStyle &st = ImGui::GetStyle();
+    const float buttons = ImGui::CalcTextSize(verb).x + ImGui::CalcTextSize("Cancel").x + 4 * st.FramePadding.x +
+                          2 * st.ItemSpacing.x;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - dp(PAGE_GUTTER_DP) - buttons);
+    if (c.focus) {
+        ImGui::SetKeyboardFocusHere();
+        c.focus = false;
+    }
+    const bool entered = ImGui::InputText("##path", c.name, sizeof c.name, ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine();
+    if (button(verb, true) || entered) {
+        menu_chooser_choose();
+        c.focus = c.action >= 0; // still here: the field keeps the keyboard
+    }
+    ImGui::SameLine();
+    if (button("Cancel")) menu_chooser_close();
+    if (c.action < 0) return;
+    if (c.problem[0]) error_text(c.problem);
+    char kinds[64];
+    std::snprintf(kinds, sizeof kinds, ".%s", c.extensions);
+    for (char *p = kinds; (p = std::strchr(p, ';'));) *p = '/';
+    std::snprintf(line, sizeof line, "Folders and %s files; a name or a whole path can be typed%s.", kinds,
+                  save ? " (.sav is added to a name without an extension)" : "");
+    hint(line);
+
+    ImGui::BeginChild("files", ImVec2(-dp(PAGE_GUTTER_DP), 0), ImGuiChildFlags_Borders);
+    const float row = ImGui::GetTextLineHeight();
+    if (!c.root && ImGui::Selectable("..", false, 0, ImVec2(0, row))) menu_chooser_enter("..");
+    for (int i = 0; i < c.file_count && c.action >= 0; i++) {
+        const FileRow &f = c.files[i];
+        // The name drawn apart from the row, so that no name is read as an ImGui label.
+        ImGui::PushID(i);
+        const float x = ImGui::GetCursorPosX();
+        const bool clicked = ImGui::Selectable("##file", !f.folder && !std::strcmp(f.name, c.name),
+                                               ImGuiSelectableFlags_AllowDoubleClick, ImVec2(0, row));
+        ImGui::SameLine(x);
+        ImGui::Text(f.folder ? "%s/" : "%s", f.name);
+        ImGui::PopID();
+        if (clicked) {
+            menu_chooser_pick(i, ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left));
+            break; // the list may have changed
+        }
+    }
+    if (c.files_unlisted) {
+        std::snprintf(line, sizeof line, "%d more not listed: type the name.", c.files_unlisted);
+        hint(line);
+    }
+    ImGui::EndChild();
+}
+
+// The messages at the top of every page, where they cannot be missed, until dismissed.
+void messages(float height) {
+    if (!menu.message_count) return;
+    ImGui::PushStyleColor(ImGuiCol_Border, colour4(menu.style.error_border));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, height / 3));
+    ImGui::BeginChild("messages", ImVec2(0, 0), ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY);
+    ImGui::PushTextWrapPos(ImGui::GetContentRegionAvail().x);
+    for (int i = 0; i < menu.message_count; i++) error_text(menu.messages[i]);
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    if (button("Dismiss")) menu_messages_clear();
+}
+
 constexpr ImGuiWindowFlags fixed_window =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
 constexpr ImGuiWindowFlags overlay_window = fixed_window | ImGuiWindowFlags_AlwaysAutoResize |
@@ -443,6 +539,7 @@ void panel(const ImVec2 &size) {
         if (button(n.label, !std::strcmp(menu.page, n.page), true)) menu_show_page(n.page);
     }
     ImGui::Separator();
+    messages(ImGui::GetContentRegionAvail().y);
 
     ImGui::BeginChild("page");
     if (menu.page_top) {
@@ -451,7 +548,9 @@ void panel(const ImVec2 &size) {
     }
     // Text keeps clear of the scroll bar.
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - dp(PAGE_GUTTER_DP));
-    if (!std::strcmp(menu.page, "disks"))
+    if (menu.chooser.action >= 0)
+        chooser_page();
+    else if (!std::strcmp(menu.page, "disks"))
         disks_page();
     else if (!std::strcmp(menu.page, "hacks"))
         hacks_page();
@@ -476,7 +575,8 @@ void banner(const ImVec2 &size) {
     overlay_colours();
     ImGui::Begin("banner", nullptr, overlay_window | ImGuiWindowFlags_NoInputs);
     ImGui::PushTextWrapPos(width - ImGui::GetStyle().WindowPadding.x);
-    ImGui::TextUnformatted(menu.banner);
+    for (int i = 0; i < menu.banner_count; i++) ImGui::TextUnformatted(menu.banner[i]);
+    if (menu.banner_more) ImGui::Text("\u2026 and %d more on standard output", menu.banner_more);
     ImGui::PopTextWrapPos();
     ImGui::End();
     ImGui::PopStyleColor();
@@ -504,8 +604,9 @@ void welcome() {
 void notes(const ImVec2 &size) {
     const float width = dp(NOTES_DP);
     float y = dp(EDGE_DP);
-    for (int i = 0; i < menu.note_count; i++) {
+    for (int i = 0; i < menu.note_count && i < MENU_NOTES; i++) {
         const NoteRow &note = menu.notes[i];
+        if (!note.started) continue;
         char name[16];
         std::snprintf(name, sizeof name, "note%d", i);
         ImGui::SetNextWindowPos(ImVec2(size.x - dp(EDGE_DP) - width, y));
@@ -519,6 +620,7 @@ void notes(const ImVec2 &size) {
         ImGui::Begin(name, nullptr, overlay_window | ImGuiWindowFlags_NoInputs);
         ImGui::PushTextWrapPos(0);
         ImGui::TextUnformatted(note.text);
+        if (note.more) ImGui::Text("\u2026 and %d more", note.more);
         ImGui::PopTextWrapPos();
         y += ImGui::GetWindowHeight() + dp(8);
         ImGui::End();

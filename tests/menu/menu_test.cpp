@@ -35,7 +35,10 @@ class MenuModel : public testing::Test {
 protected:
     std::string folder;
 
-    static void SetUpTestSuite() { ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS)) << SDL_GetError(); }
+    static void SetUpTestSuite() {
+        SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none"); // a system without a file dialog
+        ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS)) << SDL_GetError();
+    }
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
@@ -104,16 +107,110 @@ TEST_F(MenuModel, NotesFadeInHoldAndFadeOut) {
     EXPECT_EQ(menu.note_count, 0) << "gone after 3,500 ms";
 }
 
-TEST_F(MenuModel, NotesAndMessagesKeepTheNewest) {
-    for (int i = 1; i <= 5; i++) menu_note_add(("note " + std::to_string(i)).c_str(), i == 5, 0);
-    EXPECT_EQ(note_texts(), (std::vector<std::string>{"note 2", "note 3", "note 4", "note 5"}));
-    EXPECT_TRUE(menu.notes[3].error);
-    EXPECT_FALSE(menu.notes[0].error);
+// Notes shown (started) in queue order, with their opacity.
+std::vector<std::string> shown_notes() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.note_count; i++)
+        if (menu.notes[i].started && menu.notes[i].opacity > 0) texts.push_back(menu.notes[i].text);
+    return texts;
+}
 
+TEST_F(MenuModel, NotesQueueSoThatNoneIsLost) {
+    // Five at once, as at a start with five unknown dumps: four show, the fifth takes its turn.
+    for (int i = 1; i <= 5; i++) menu_note_add(("note " + std::to_string(i)).c_str(), i == 5, 0);
+    menu_overlays_update(1000);
+    EXPECT_EQ(shown_notes(), (std::vector<std::string>{"note 1", "note 2", "note 3", "note 4"}));
+    ASSERT_EQ(menu.note_count, 5);
+    EXPECT_FALSE(menu.notes[4].started);
+    menu_overlays_update(3501);
+    EXPECT_EQ(note_texts(), std::vector<std::string>{"note 5"});
+    menu_overlays_update(3501 + MENU_NOTE_RISE_MS);
+    EXPECT_EQ(shown_notes(), std::vector<std::string>{"note 5"}) << "shown for its whole time";
+    EXPECT_FLOAT_EQ(menu.notes[0].opacity, 1);
+    EXPECT_TRUE(menu.notes[0].error);
+    menu_overlays_update(3501 + MENU_NOTE_GONE_MS + 1);
+    EXPECT_EQ(menu.note_count, 0);
+
+    // The same note again while it shows holds it at full strength from now on: no copy.
+    menu_note_add("State saved", 0, 10000);
+    menu_note_add("State saved", 1, 10100); // an error is another note
+    menu_note_add("State saved", 0, 12000);
+    EXPECT_EQ(note_texts(), (std::vector<std::string>{"State saved", "State saved"}));
+    menu_overlays_update(12000);
+    EXPECT_FLOAT_EQ(menu.notes[0].opacity, 1);
+    menu_overlays_update(12000 - MENU_NOTE_RISE_MS + MENU_NOTE_GONE_MS);
+    EXPECT_EQ(menu.note_count, 1) << "the error went; the repeated note still shows";
+    menu_overlays_update(20000);
+
+    // A full queue sums the rest up in its last note.
+    for (int i = 0; i < MENU_NOTE_QUEUE + 3; i++)
+        menu_note_add(("n" + std::to_string(i)).c_str(), i == MENU_NOTE_QUEUE + 1, 30000);
+    ASSERT_EQ(menu.note_count, MENU_NOTE_QUEUE);
+    const NoteRow &last = menu.notes[MENU_NOTE_QUEUE - 1];
+    EXPECT_STREQ(last.text, ("n" + std::to_string(MENU_NOTE_QUEUE - 1)).c_str());
+    EXPECT_EQ(last.more, 3);
+    EXPECT_TRUE(last.error) << "an error among them marks the sum";
+}
+
+TEST_F(MenuModel, BannerLinesJoinWhileItShows) {
+    for (int i = 1; i <= 5; i++) menu_banner_add(("Unknown dump of Disk " + std::to_string(i)).c_str(), 100 * i);
+    ASSERT_EQ(menu.banner_count, 5);
+    EXPECT_STREQ(menu.banner[0], "Unknown dump of Disk 1");
+    EXPECT_STREQ(menu.banner[4], "Unknown dump of Disk 5");
+    menu_overlays_update(500 + MENU_BANNER_MS - 1);
+    EXPECT_TRUE(menu.banner_on) << "the last line gets its whole time";
+    menu_banner_add("six", 600);
+    menu_banner_add("seven", 700);
+    EXPECT_EQ(menu.banner_count, MENU_BANNER_LINES);
+    EXPECT_EQ(menu.banner_more, 1);
+    menu_overlays_update(700 + MENU_BANNER_MS);
+    EXPECT_FALSE(menu.banner_on);
+    menu_banner_add("later", 20000);
+    EXPECT_EQ(menu.banner_count, 1) << "a new banner once the old one has gone";
+    EXPECT_EQ(menu.banner_more, 0);
+    EXPECT_STREQ(menu.banner[0], "later");
+}
+
+TEST_F(MenuModel, MessagesKeepTheNewestAndAreSeenWhereverTheMenuIs) {
     for (int i = 1; i <= 7; i++) sdl_menu_message(("message " + std::to_string(i)).c_str());
     ASSERT_EQ(menu.message_count, 6);
     EXPECT_STREQ(menu.messages[0], "message 2") << "the seventh pushes the first out";
     EXPECT_STREQ(menu.messages[5], "message 7");
+    // While the menu is closed each one also shows as an error note; the opened menu shows them
+    // itself and the notes go.
+    ASSERT_EQ(menu.note_count, 7);
+    EXPECT_TRUE(menu.notes[0].error);
+    sdl_menu_notify("Press F1 for the menu", 0);
+    sdl_menu_show(1);
+    EXPECT_EQ(note_texts(), std::vector<std::string>{"Press F1 for the menu"});
+    sdl_menu_message("while open");
+    EXPECT_EQ(menu.note_count, 1);
+    EXPECT_EQ(menu.message_count, 6);
+    menu_messages_clear();
+    EXPECT_EQ(menu.message_count, 0);
+}
+
+TEST_F(MenuModel, ASuccessClearsTheMessagesThatNameItsFile) {
+    const char *const kept[] = {
+        "no state at /p/state.sav2",
+        "cannot write the state /p/x/state.sav",
+        "x.adf: not a disk of Menu Test",
+    };
+    const char *const cleared[] = {
+        "no state at /p/state.sav",
+        "/p/state.sav: truncated or oversized",
+        "cannot write the state /p/state.sav",
+    };
+    for (const char *m : {kept[0], cleared[0], kept[1], cleared[1], kept[2], cleared[2]}) sdl_menu_message(m);
+    sdl_menu_resolved("/p/state.sav"); // saved there, or loaded from there
+    std::vector<std::string> left;
+    for (int i = 0; i < menu.message_count; i++) left.push_back(menu.messages[i]);
+    EXPECT_EQ(left, std::vector<std::string>(std::begin(kept), std::end(kept)));
+    sdl_menu_message("cannot read /d/a.adf");
+    sdl_menu_resolved("/d/a.adf"); // opened after all
+    EXPECT_EQ(menu.message_count, 3);
+    sdl_menu_resolved("");
+    EXPECT_EQ(menu.message_count, 3);
 }
 
 TEST_F(MenuModel, BannerAndDiskLightTiming) {
@@ -259,15 +356,21 @@ TEST_F(MenuModel, SettingsAndHacksCarryTheirValues) {
 }
 
 TEST_F(MenuModel, ControlsListTheBindableActionsWithTheirKeys) {
-    std::vector<std::string> labels;
+    // Every bindable action, the game's and the host's, by its label, joystick or not.
+    std::vector<std::string> labels, bindable;
     for (int r = 0; r < menu.command_count; r++) labels.push_back(menu.commands[r].label);
+    for (int a = sdl_commands_first(); a < sdl_commands_end(); a++) bindable.push_back(sdl_command_label(a));
+    EXPECT_EQ(labels, bindable);
+    EXPECT_TRUE(menu.controls) << "the Controls page is offered";
+    const std::vector<std::string> game =
+        full ? std::vector<std::string>{"Joystick up",    "Joystick down", "Joystick left", "Joystick right",
+                                        "Joystick fire", "Joystick button 2", "Pause"}
+             : std::vector<std::string>{"Pause"};
+    ASSERT_GE(labels.size(), game.size());
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + std::ptrdiff_t(game.size())), game);
     if (full) {
-        EXPECT_EQ(labels, (std::vector<std::string>{"Joystick up", "Joystick down", "Joystick left", "Joystick right",
-                                                    "Joystick fire", "Joystick button 2", "Pause"}));
         EXPECT_TRUE(menu.commands[0].pad);
         EXPECT_FALSE(menu.commands[6].pad);
-    } else {
-        EXPECT_EQ(labels, std::vector<std::string>{"Pause"}) << "no joystick: only the game's commands";
     }
     // Each row's chips in binding-table order.
     for (int r = 0; r < menu.command_count; r++) {
@@ -277,7 +380,7 @@ TEST_F(MenuModel, ControlsListTheBindableActionsWithTheirKeys) {
         for (int k = 0; k < menu.commands[r].key_count; k++) shown.push_back(menu.commands[r].keys[k].input);
         EXPECT_EQ(shown, expected) << labels[size_t(r)];
     }
-    const CommandRow &pause = menu.commands[menu.command_count - 1];
+    const CommandRow &pause = menu.commands[game.size() - 1];
     ASSERT_EQ(pause.key_count, 1);
     EXPECT_STREQ(pause.keys[0].name, "P");
     if (full) {
@@ -286,7 +389,7 @@ TEST_F(MenuModel, ControlsListTheBindableActionsWithTheirKeys) {
 }
 
 TEST_F(MenuModel, BindingWaitsForOneKeyAndEndsOnEveryWayOut) {
-    const int row = menu.command_count - 1; // Pause
+    const int row = SDL_BIND_JOY_ACTIONS - sdl_commands_first(); // Pause, the game's first command
     const int32_t B = SDL_SCANCODE_B;
     menu_bind_key(row);
     EXPECT_EQ(sdl_menu_binding(), 0) << "only while the menu is open";
@@ -381,6 +484,194 @@ TEST_F(MenuModel, ButtonsPostTheirActionsToTheLoop) {
     menu_dialog_done(menu_dialog_tag(SDL_MENU_STATE_LOAD, -1), nullptr, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "file dialog: no portal\n");
     EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(menu.chooser.action, SDL_MENU_STATE_LOAD) << "a failed dialog hands over to the chooser";
+    EXPECT_STREQ(menu.dialog_error, "no portal");
+}
+
+TEST_F(MenuModel, WithoutAFileDialogTheChooserTakesOverAndSaysWhy) {
+    // No dialog driver (set for the suite): every file button opens the chooser, from the first.
+    const std::vector<std::pair<void (*)(), int>> buttons = {
+        {menu_open_disk, SDL_MENU_OPEN_DISK},
+        {[] { menu_import_disk(0); }, SDL_MENU_IMPORT_DISK},
+        {menu_state_save_as, SDL_MENU_STATE_SAVE},
+        {menu_state_load_from, SDL_MENU_STATE_LOAD},
+    };
+    for (const auto &[press, action] : buttons) {
+        sdl_menu_show(1);
+        testing::internal::CaptureStderr();
+        press();
+        SDL_PumpEvents(); // a dialog that fails on another thread reports through the event pump
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(menu.chooser.action, action);
+        EXPECT_EQ(menu.chooser.role, action == SDL_MENU_IMPORT_DISK ? 0 : -1);
+        EXPECT_NE(menu.dialog_error[0], 0) << "the reason, for the chooser to show";
+        EXPECT_EQ(printed.rfind("file dialog: ", 0) == 0, action == SDL_MENU_OPEN_DISK) << printed;
+        menu_close();
+        EXPECT_EQ(menu.chooser.action, -1) << "closing the menu closes the chooser";
+    }
+    EXPECT_EQ(note_texts(), std::vector<std::string>{"No file dialog on this system: choose the file in the menu"});
+    EXPECT_TRUE(menu.notes[0].error);
+    EXPECT_TRUE(posted().empty());
+    menu_chooser_open(SDL_MENU_OPEN_DISK, -1);
+    menu_show_page("disks");
+    EXPECT_EQ(menu.chooser.action, -1) << "another page closes it";
+}
+
+// A folder for the chooser: subfolders, hidden entries, and files of every kind it filters.
+class MenuChooser : public MenuModel {
+protected:
+    std::string files;
+
+    void SetUp() override {
+        MenuModel::SetUp();
+        files = folder + "files/";
+        for (const char *sub : {"", "sub", ".hidden", "Zfolder", "x.adf"}) SDL_CreateDirectory((files + sub).c_str());
+        for (const char *name : {"b.adz", "a.ADF", "c.txt", "d.zip", "z.gz", "\xc3\xbcn\xc3\xaf code.adf", "state.sav",
+                                 ".secret.adf", "sub/inner.adf", "noext"})
+            std::ofstream(files + name) << "x";
+        std::memset(&menu.chooser.folder, 0, sizeof menu.chooser.folder);
+        std::snprintf(menu.chooser.folder, sizeof menu.chooser.folder, "%s", files.c_str());
+    }
+
+    static std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        for (int i = 0; i < menu.chooser.file_count; i++)
+            names.push_back(std::string(menu.chooser.files[i].name) + (menu.chooser.files[i].folder ? "/" : ""));
+        return names;
+    }
+
+    // The chooser's field set to `name` and chosen: the posted path, or "" with the problem kept.
+    static std::string choose(const char *name) {
+        std::snprintf(menu.chooser.name, sizeof menu.chooser.name, "%s", name);
+        menu_chooser_choose();
+        std::vector<SDL_Event> events = posted();
+        if (events.empty()) return "";
+        EXPECT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].user.code, menu.chooser.action < 0 ? events[0].user.code : menu.chooser.action);
+        std::string path = static_cast<char *>(events[0].user.data1);
+        SDL_free(events[0].user.data1);
+        return path;
+    }
+};
+
+TEST_F(MenuChooser, ListsFoldersThenTheActionsFilesByName) {
+    const std::string utf8 = "\xc3\xbcn\xc3\xaf code.adf";
+    const struct {
+        int action;
+        std::vector<std::string> names;
+    } cases[] = {
+        {SDL_MENU_OPEN_DISK, {"sub/", "x.adf/", "Zfolder/", "a.ADF", "b.adz", "d.zip", "z.gz", utf8}},
+        {SDL_MENU_IMPORT_DISK, {"sub/", "x.adf/", "Zfolder/", "a.ADF", utf8}},
+        {SDL_MENU_STATE_LOAD, {"sub/", "x.adf/", "Zfolder/", "state.sav"}},
+        {SDL_MENU_STATE_SAVE, {"sub/", "x.adf/", "Zfolder/", "state.sav"}},
+    };
+    for (const auto &c : cases) {
+        menu_chooser_open(c.action, 1);
+        EXPECT_EQ(listed(), c.names) << c.action;
+        EXPECT_STREQ(menu.chooser.folder, files.c_str());
+        EXPECT_FALSE(menu.chooser.root);
+        EXPECT_STREQ(menu.chooser.problem, "");
+    }
+    menu_chooser_pick(0, false); // sub/
+    EXPECT_EQ(std::string(menu.chooser.folder), files + "sub/");
+    EXPECT_EQ(listed(), std::vector<std::string>{});
+    menu_chooser_enter("..");
+    EXPECT_STREQ(menu.chooser.folder, files.c_str());
+    menu_chooser_enter("gone");
+    EXPECT_EQ(std::string(menu.chooser.problem), "cannot read the folder " + files + "gone/");
+    EXPECT_STREQ(menu.chooser.folder, files.c_str()) << "the folder shown stays";
+    EXPECT_EQ(listed().size(), 4u);
+    menu_chooser_enter("/");
+    EXPECT_TRUE(menu.chooser.root);
+    menu_chooser_enter("..");
+    EXPECT_STREQ(menu.chooser.folder, "/");
+}
+
+TEST_F(MenuChooser, TakesAFileOrSaysWhyNotAndKeepsWhatWasTyped) {
+    menu_chooser_open(SDL_MENU_OPEN_DISK, -1);
+    const struct {
+        const char *typed;
+        std::string problem;
+    } refused[] = {
+        {"", "Type a file's name, or pick one from the list."},
+        {"missing.adf", files + "missing.adf: no such file"},
+        {"/nowhere/a.adf", "/nowhere/a.adf: no such file"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(choose(r.typed), "") << r.typed;
+        EXPECT_EQ(menu.chooser.problem, r.problem);
+        EXPECT_STREQ(menu.chooser.name, r.typed) << "the field keeps the text";
+    }
+    std::string long_name(1100, 'a');
+    EXPECT_EQ(choose(long_name.c_str()), "");
+    EXPECT_NE(std::strstr(menu.chooser.problem, ": path too long"), nullptr);
+
+    // A folder is entered, with a word why.
+    EXPECT_EQ(choose("sub"), "");
+    EXPECT_EQ(std::string(menu.chooser.problem), files + "sub is a folder: its files are listed below.");
+    EXPECT_EQ(std::string(menu.chooser.folder), files + "sub/");
+    EXPECT_STREQ(menu.chooser.name, "");
+    menu_chooser_enter("..");
+
+    // Taken: the whole path in SDL's memory, the same action as the dialog's; disks may come one
+    // after another, so the chooser stays.
+    const std::string utf8 = "\xc3\xbcn\xc3\xaf code.adf";
+    EXPECT_EQ(choose(utf8.c_str()), files + utf8);
+    EXPECT_EQ(menu.chooser.action, SDL_MENU_OPEN_DISK);
+    EXPECT_STREQ(menu.chooser.name, "");
+    EXPECT_EQ(choose((files + "sub/inner.adf").c_str()), files + "sub/inner.adf");
+    EXPECT_EQ(std::string(menu.chooser.folder), files + "sub/") << "the last folder used";
+    menu_chooser_enter("..");
+    const int d_zip = 5;
+    ASSERT_STREQ(menu.chooser.files[d_zip].name, "d.zip");
+    menu_chooser_pick(d_zip, false);
+    EXPECT_STREQ(menu.chooser.name, "d.zip") << "a click fills the field";
+    EXPECT_TRUE(posted().empty());
+    menu_chooser_pick(d_zip, true);
+    std::vector<SDL_Event> events = posted();
+    ASSERT_EQ(events.size(), 1u) << "a double click takes it";
+    EXPECT_EQ(std::string(static_cast<char *>(events[0].user.data1)), files + "d.zip");
+    SDL_free(events[0].user.data1);
+
+    // Other actions close the chooser once a file is taken, and carry the role.
+    menu_chooser_open(SDL_MENU_IMPORT_DISK, 3);
+    std::snprintf(menu.chooser.name, sizeof menu.chooser.name, "a.ADF");
+    menu_chooser_choose();
+    events = posted();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].user.code, SDL_MENU_IMPORT_DISK);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(events[0].user.data2), 3);
+    SDL_free(events[0].user.data1);
+    EXPECT_EQ(menu.chooser.action, -1);
+
+    menu_chooser_open(SDL_MENU_STATE_LOAD, -1);
+    EXPECT_EQ(choose("c.txt"), files + "c.txt") << "a typed name need not match the list";
+    menu_chooser_open(SDL_MENU_STATE_LOAD, -1);
+    EXPECT_EQ(choose("noext/"), "");
+    EXPECT_EQ(std::string(menu.chooser.problem), files + "noext/: no such file");
+}
+
+TEST_F(MenuChooser, SavesANewFileOrReplacesAnOldOneOnlyWhenAskedTwice) {
+    menu_chooser_open(SDL_MENU_STATE_SAVE, -1);
+    EXPECT_EQ(choose("new"), files + "new.sav") << "the states' extension for a bare name";
+    menu_chooser_open(SDL_MENU_STATE_SAVE, -1);
+    EXPECT_EQ(choose("new.state"), files + "new.state");
+    menu_chooser_open(SDL_MENU_STATE_SAVE, -1);
+    EXPECT_EQ(choose("gone/x.sav"), "");
+    EXPECT_EQ(std::string(menu.chooser.problem), files + "gone/: no such folder");
+    EXPECT_EQ(choose("state"), "");
+    EXPECT_EQ(std::string(menu.chooser.problem), files + "state.sav exists: choose Save again to replace it.");
+    EXPECT_EQ(menu.chooser.action, SDL_MENU_STATE_SAVE);
+    EXPECT_EQ(choose("d.zip"), "") << "another existing file asks again";
+    EXPECT_EQ(choose("state.sav"), "");
+    EXPECT_EQ(choose("state.sav"), files + "state.sav");
+    EXPECT_EQ(menu.chooser.action, -1);
+    menu_chooser_open(SDL_MENU_STATE_SAVE, -1);
+    EXPECT_EQ(choose("x.adf"), "") << "a folder named like a file is entered";
+    EXPECT_EQ(std::string(menu.chooser.folder), files + "x.adf/");
+    menu_chooser_enter("..");
+    EXPECT_EQ(choose("sub"), "") << "a folder's bare name is entered, not saved to as sub.sav";
+    EXPECT_EQ(std::string(menu.chooser.folder), files + "sub/");
 }
 
 TEST_F(MenuModel, WelcomeRememberedOnlyWhenAsked) {
