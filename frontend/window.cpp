@@ -137,6 +137,7 @@ int boot() {
 
 void save_state(const char *path, SdlReporter report) {
     if (sdl_state_save(path, report) == 0) {
+        sdl_menu_resolved(path);
         sdl_menu_notify("State saved", 0);
         sdl_record_directive("state save");
     } else {
@@ -148,6 +149,7 @@ void save_state(const char *path, SdlReporter report) {
 int load_state(const char *path, SdlReporter report) {
     const char *problem = sdl_state_load(path, report);
     if (!problem) {
+        sdl_menu_resolved(path);
         sdl_menu_notify("State loaded", 0);
         sdl_record_directive("state load");
         return 0;
@@ -178,14 +180,22 @@ void reset() {
     sdl_menu_show(0);
 }
 
+// A disk image file dropped on the window or chosen in the menu.
+void open_disk(Loop &l, const char *path) {
+    const int taken = sdl_disks_open(&machine, path, &l.replaced, sdl_report_given);
+    if (taken > 0 && path) sdl_menu_resolved(path);
+    l.taken += taken;
+}
+
 void menu_action(Loop &l, const SDL_UserEvent &u) {
     char *path = static_cast<char *>(u.data1);
     const int role = int(reinterpret_cast<intptr_t>(u.data2));
     switch (u.code) {
-    case SDL_MENU_OPEN_DISK: l.taken += sdl_disks_open(&machine, path, &l.replaced, sdl_report_given); break;
+    case SDL_MENU_OPEN_DISK: open_disk(l, path); break;
     case SDL_MENU_IMPORT_DISK:
-        if (role >= 0 && role < SDL_ROLES && sdl_disks_import(role, path, sdl_report_given) >= 0 &&
-            sdl_roles[role].attached)
+        if (role < 0 || role >= SDL_ROLES || sdl_disks_import(role, path, sdl_report_given) < 0) break;
+        if (path) sdl_menu_resolved(path);
+        if (sdl_roles[role].attached)
             for (int d = 0; d < 4; d++)
                 if (machine.drive_role[d] == role) amiga_insert(&machine, d, role);
         break;
@@ -351,7 +361,7 @@ void events(Loop &l) {
         if (e.type == SDL_EVENT_QUIT) {
             l.running = 0;
         } else if (e.type == SDL_EVENT_DROP_FILE) {
-            l.taken += sdl_disks_open(&machine, e.drop.data, &l.replaced, sdl_report_given);
+            open_disk(l, e.drop.data);
         } else if (sdl_pad_event(&e)) {
         } else if (e.type == sdl_menu_action_event) {
             menu_action(l, e.user);
