@@ -214,8 +214,8 @@ void hle_gfx_vblank(Machine *m);
 // FMODE was written, by the CPU or the copper: once the program's own list or code has written it,
 // the reset that LoadView leaves for the next vertical blank is dropped.
 void hle_gfx_fmode_written(Machine *m, bool from_copper);
-// Compiles a ViewPort into its finished copper instructions; concatenates a View's ViewPorts into
-// its chip-RAM list; makes a View (or none) the displayed one.
+// Compiles a ViewPort into its finished copper instructions; merges a View's ViewPorts, by their
+// first lines, into its chip-RAM list; makes a View (or none) the displayed one.
 void hle_gfx_make_vport(Machine *m, uint32_t view, uint32_t vp);
 void hle_gfx_mrgcop(Machine *m, uint32_t view);
 void hle_gfx_load_view(Machine *m, uint32_t view);

@@ -4,9 +4,11 @@
 // drawing half.
 //
 // MakeVPort turns one ViewPort into a block of finished copper instructions kept in its DspIns
-// CopList; MrgCop concatenates the blocks of a View's ViewPorts into one chip-RAM list held by the
-// View's cprlist; LoadView makes it GfxBase's LOFlist, which the vertical-blank server writes to
-// COP2LC every frame. Only low-resolution, non-interlaced ViewPorts of up to six planes are made.
+// CopList; MrgCop joins the blocks of a View's ViewPorts, ordered by their first lines, into one
+// chip-RAM list held by the View's cprlist, with a single wrap WAIT for the lines past 255;
+// LoadView makes it GfxBase's LOFlist, which the vertical-blank server writes to COP2LC every
+// frame, and has FMODE set back to 16-bit fetches there. Only low-resolution, non-interlaced
+// ViewPorts of up to six planes are made.
 #include "hle.h"
 
 #include <algorithm>
