@@ -141,6 +141,9 @@ struct Hle {
     uint8_t last_mouse_x, last_mouse_y, last_left, last_right;
     uint8_t key_matrix[16];
 
+    // graphics: FMODE goes back to 0 at the next vertical blank (set by LoadView).
+    uint8_t gfx_fmode_reset;
+
     // intuition: the INTUITICKS message not yet replied (0 for none), and whether its input
     // handler is in input.device's list.
     uint32_t tick_pending;

@@ -2,6 +2,7 @@
 // together: INTENA, INTREQ, DMACON, ADKCON and the interrupt priority encoder.
 #include "amiga.h"
 #include "game.h"
+#include "hle.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void custom_write(Machine *m, uint32_t r, uint16_t v, int from_copper) {
     if (display_register(r)) {
         denise_render_to(m, from_copper ? m->copper.hpos : sched_hpos(m, amiga_now(m)));
         denise_write(m, r, v);
+        if (r == 0x1FC) hle_gfx_fmode_written(m, from_copper);
         return;
     }
     if (r >= 0x0A0 && r <= 0x0DA) {

@@ -211,8 +211,11 @@ int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist);
 // rasters and the software BltBitMap. Calls it does not serve go to the drawing half.
 int hle_gfx_call(Machine *m, uint32_t offset);
 void hle_gfx_vblank(Machine *m);
-// Compiles a ViewPort into its finished copper instructions; concatenates a View's ViewPorts into
-// its chip-RAM list; makes a View (or none) the displayed one.
+// FMODE was written, by the CPU or the copper: once the program's own list or code has written it,
+// the reset that LoadView leaves for the next vertical blank is dropped.
+void hle_gfx_fmode_written(Machine *m, bool from_copper);
+// Compiles a ViewPort into its finished copper instructions; merges a View's ViewPorts, by their
+// first lines, into its chip-RAM list; makes a View (or none) the displayed one.
 void hle_gfx_make_vport(Machine *m, uint32_t view, uint32_t vp);
 void hle_gfx_mrgcop(Machine *m, uint32_t view);
 void hle_gfx_load_view(Machine *m, uint32_t view);
@@ -273,6 +276,7 @@ bool hle_input_pending(Machine *m);
 void hle_input_take(Machine *m);
 void hle_kbd_key(Machine *m, uint8_t raw_key);
 int hle_kbd_io(Machine *m, uint32_t request);
+int hle_kbd_call(Machine *m, uint32_t offset); // the device's BeginIO and AbortIO vectors
 int hle_layers_call(Machine *m, uint32_t offset);
 
 int hle_td_call(Machine *m, uint32_t offset);

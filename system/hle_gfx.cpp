@@ -4,13 +4,16 @@
 // drawing half.
 //
 // MakeVPort turns one ViewPort into a block of finished copper instructions kept in its DspIns
-// CopList; MrgCop concatenates the blocks of a View's ViewPorts into one chip-RAM list held by the
-// View's cprlist; LoadView makes it GfxBase's LOFlist, which the vertical-blank server writes to
-// COP2LC every frame. Only low-resolution, non-interlaced ViewPorts of up to six planes are made.
+// CopList; MrgCop joins the blocks of a View's ViewPorts, ordered by their first lines, into one
+// chip-RAM list held by the View's cprlist, with a single wrap WAIT for the lines past 255;
+// LoadView makes it GfxBase's LOFlist, which the vertical-blank server writes to COP2LC every
+// frame, and has FMODE set back to 16-bit fetches there. Only low-resolution, non-interlaced
+// ViewPorts of up to six planes are made.
 #include "hle.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -134,10 +137,50 @@ uint32_t vport_block(Machine *m, uint32_t vp) {
     return dsp;
 }
 
-// Rewrites the value of the MOVE to COLORnn at `at`; an instruction of any other kind stays (a
-// list compiled before the ColorMap held that entry).
-void patch_color(Machine *m, uint32_t at, uint32_t n, uint16_t value) {
-    if (hle_r16(m, at) == COLOR00 + 2 * n) hle_w16(m, at + 2, value);
+// The MOVE of COLORnn among `count` instructions of a ViewPort's list from `at`: the colours run
+// in order from COLOR00 behind the ViewPort's first WAITs (two when its first line lies past 255);
+// 0 when the list has no such MOVE (it was compiled before the ColorMap held that entry).
+uint32_t color_move(Machine *m, uint32_t at, uint32_t count, uint32_t n) {
+    uint32_t i = 0;
+    while (i < count && hle_r16(m, at + 4 * i) & 1) i++;
+    for (uint32_t k = 0; k <= n; k++, i++)
+        if (i >= count || hle_r16(m, at + 4 * i) != COLOR00 + 2 * k) return 0;
+    return at + 4 * (i - 1);
+}
+
+// The line a ViewPort's compiled block waits for first, counting the wrap WAIT before it; 0 for a
+// block that does not begin with a WAIT.
+int32_t first_line(Machine *m, uint32_t dsp) {
+    const uint32_t block = hle_r32(m, dsp + CL_COPLSTART), count = hle_r16(m, dsp + CL_COUNT);
+    uint32_t first = count ? hle_r32(m, block) : 0, past = 0;
+    if (first == WRAP_WAIT && count > 1) {
+        first = hle_r32(m, block + 4);
+        past = 256;
+    }
+    return first & 0x10000 ? int32_t(past + (first >> 24)) : 0;
+}
+
+// The next ViewPort to merge after the one at (`line`, `index`): the copper's lines must never go
+// back, so ViewPorts go by their first lines, and in list order where those are equal. Moves
+// `line` and `index` on to the one found; 0 when none is left.
+uint32_t next_vport(Machine *m, uint32_t view, int32_t &line, int32_t &index) {
+    uint32_t best = 0;
+    int32_t best_line = 0, best_index = 0, i = 0;
+    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT), steps = 0;
+         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT), i++) {
+        const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
+        if (!dsp) continue;
+        const int32_t l = first_line(m, dsp);
+        const bool after = l > line || (l == line && i > index);
+        if (after && (!best || l < best_line || (l == best_line && i < best_index))) {
+            best = vp;
+            best_line = l;
+            best_index = i;
+        }
+    }
+    line = best_line;
+    index = best_index;
+    return m->fatal ? 0 : best;
 }
 
 void set_cop2lc(Machine *m, uint32_t list) {
@@ -427,6 +470,17 @@ int hle_gfx_call(Machine *m, uint32_t offset) {
 void hle_gfx_vblank(Machine *m) {
     uint32_t list = hle_r32(m, GB + GB_LOFLIST);
     if (list) set_cop2lc(m, list);
+    if (m->hle.gfx_fmode_reset) {
+        m->hle.gfx_fmode_reset = 0;
+        hle_w16(m, FMODE, 0);
+    }
+}
+
+// Every CPU write is the program's: the system writes FMODE only here, at the vertical blank. The
+// system's lists run behind the initialisation list, so a copper write while COP1LC points
+// elsewhere comes from the program's own list.
+void hle_gfx_fmode_written(Machine *m, bool from_copper) {
+    if (!from_copper || m->copper.cop1lc != HLE_COPINIT) m->hle.gfx_fmode_reset = 0;
 }
 
 void hle_gfx_make_vport(Machine *m, uint32_t view, uint32_t vp) {
@@ -517,20 +571,33 @@ void hle_gfx_mrgcop(Machine *m, uint32_t view) {
         }
         hle_w16(m, cpr + CPR_MAXCOUNT, n + 3);
     }
+    // Each block holds the wrap WAIT before its first line past 255; the merged list holds the
+    // first of them only, since the copper, comparing 8 bits of the line, would wait at a second
+    // one for the rest of the frame.
     uint32_t at = start;
-    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT), steps = 0;
-         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT)) {
+    bool wrapped = false;
+    int32_t line = INT32_MIN, index = -1;
+    for (uint32_t vp; (vp = next_vport(m, view, line, index));) {
         const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
-        if (!dsp) continue;
         const uint32_t block = hle_r32(m, dsp + CL_COPLSTART), count = hle_r16(m, dsp + CL_COUNT);
         hle_w32(m, dsp + CL_COPPTR, at);
-        for (uint32_t i = 0; i < count; i++, at += 4) hle_w32(m, at, hle_r32(m, block + 4 * i));
+        for (uint32_t i = 0; i < count; i++) {
+            const uint32_t instruction = hle_r32(m, block + 4 * i);
+            if (instruction == WRAP_WAIT && std::exchange(wrapped, true)) continue;
+            hle_w32(m, at, instruction);
+            at += 4;
+        }
     }
     hle_w32(m, at, END_WAIT);
 }
 
 void hle_gfx_load_view(Machine *m, uint32_t view) {
     hle_w32(m, GB + GB_ACTIVIEW, view);
+    // MakeVPort's fetch window is for 16-bit bitplane fetches, and a program that takes the
+    // display with LoadView(NULL) expects them too; a View shown before (the console's fetches 64
+    // bits) may have left FMODE otherwise. It goes back to 0 at the next vertical blank, with the
+    // new list, unless the program writes FMODE itself before then.
+    m->hle.gfx_fmode_reset = 1;
     if (!view) {
         hle_w32(m, GB + GB_LOFLIST, 0);
         set_cop2lc(m, HLE_COPINIT_END);
@@ -538,9 +605,6 @@ void hle_gfx_load_view(Machine *m, uint32_t view) {
         return;
     }
     if (uint32_t cpr = hle_r32(m, view + VIEW_LOFCPRLIST)) hle_w32(m, GB + GB_LOFLIST, hle_r32(m, cpr + CPR_START));
-    // MakeVPort's fetch window is for 16-bit bitplane fetches; a View shown before (the console's
-    // fetches 64 bits) may have left FMODE otherwise.
-    hle_w16(m, FMODE, 0);
 }
 
 void hle_gfx_init_view(Machine *m, uint32_t view) {
@@ -613,10 +677,17 @@ void gfx_set_color(Machine *m, uint32_t vp, uint32_t n, uint16_t value) {
     if (!cm || n >= hle_r16(m, cm + CM_COUNT)) return;
     hle_w16(m, hle_r32(m, cm + CM_COLORTABLE) + 2 * n, value);
     const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
-    if (!dsp || n >= 32) return; // only the first 32 colours have MOVEs
-    const uint32_t slot = 4 * (n + 1); // behind the first WAIT
-    patch_color(m, hle_r32(m, dsp + CL_COPLSTART) + slot, n, value);
-    if (uint32_t merged = hle_r32(m, dsp + CL_COPPTR)) patch_color(m, merged + slot, n, value);
+    if (!dsp) return; // MakeVPort takes the colour from the table
+    const uint32_t count = hle_r16(m, dsp + CL_COUNT), merged = hle_r32(m, dsp + CL_COPPTR);
+    const uint32_t own = color_move(m, hle_r32(m, dsp + CL_COPLSTART), count, n);
+    const uint32_t live = merged ? color_move(m, merged, count, n) : 0;
+    if (own) hle_w16(m, own + 2, value);
+    if (live) hle_w16(m, live + 2, value);
+    if (!own || (merged && !live))
+        amiga_log_once(m, LOG_GRAPHICS | 288,
+                       "SetRGB4/LoadRGB4: colour %u of ViewPort 0x%06X has no MOVE in its copper lists; it shows "
+                       "once MakeVPort and MrgCop make them again",
+                       n, vp);
 }
 
 void gfx_sprite_position(Machine *m, uint32_t vp, uint32_t sprite) {

@@ -1,6 +1,7 @@
 // hle_kbd.cpp - keyboard.device: the key matrix, and every key passed on to the console.
 //
-// The matrix follows the keyboard from boot on, whether or not anything opened a device.
+// The matrix follows the keyboard from boot on, whether or not anything opened a device. Every
+// command completes at once, so BeginIO replies at once and AbortIO has nothing to abort.
 #include "hle.h"
 
 namespace {
@@ -33,4 +34,12 @@ int hle_kbd_io(Machine *m, uint32_t request) {
         return -1;
     }
     return 1;
+}
+
+int hle_kbd_call(Machine *m, uint32_t offset) {
+    switch (offset) {
+    case 30: hle_begin_io(m, m->cpu.a[1]); return 0; // BeginIO: replied unless IOF_QUICK
+    case 36: m->cpu.d[0] = 0; return 0;              // AbortIO
+    }
+    return -1;
 }

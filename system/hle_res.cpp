@@ -30,7 +30,8 @@ constexpr uint32_t res_icr_registers[2] = {0xBFED01, 0xBFDD00};
 constexpr const char *res_cia_names[2] = {"ciaa.resource", "ciab.resource"};
 constexpr uint32_t ICR_BITS = 5;
 
-enum : uint32_t { INDEX_POTGO = 16, INDEX_CIAA = 17, INDEX_CIAB = 18, INDEX_TIMER = 19, INDEX_UTILITY = 21 };
+enum : uint32_t { INDEX_POTGO = 16, INDEX_CIAA = 17, INDEX_CIAB = 18, INDEX_TIMER = 19, INDEX_KEYBOARD = 20,
+                  INDEX_UTILITY = 21 };
 
 constexpr uint32_t POTGO = 0xDFF034;
 
@@ -204,9 +205,10 @@ int hle_res_call(Machine *m, uint32_t index, uint32_t offset) {
     case INDEX_CIAA: return res_cia(m, CIA_A, offset);
     case INDEX_CIAB: return res_cia(m, CIA_B, offset);
     case INDEX_TIMER: return hle_timer_call(m, offset);
+    case INDEX_KEYBOARD: return hle_kbd_call(m, offset);
     case INDEX_UTILITY: return res_utility(m, offset);
     }
-    return -1; // keyboard.device's vectors, and every disk.resource call
+    return -1; // every disk.resource call
 }
 
 void hle_res_build(Machine *m) {

@@ -1,8 +1,9 @@
 // console_test.cpp - the console driven by a command on a booted test disk: a CON: window whose
 // text, wrapping, scrolling and control sequences reach the frame buffer and which reads typed
 // lines in pieces; requesters answered by injected clicks, Left-Amiga keys and a disk insertion,
-// with the Workbench screen put back afterwards; dos's request for a volume in no drive, answered
-// by Retry, Cancel and inserting the disk; and the requests that stop the machine.
+// with the Workbench screen put back afterwards; a program taking the display after the console,
+// and the FMODE it is left with; dos's request for a volume in no drive, answered by Retry,
+// Cancel and inserting the disk; and the requests that stop the machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +171,59 @@ TEST(Console, RequestersAnswerClicksAndLeftAmigaKeys) {
     EXPECT_FALSE(denise_pointer(m, &x, &y));
     EXPECT_EQ(mem_read32(m, HLE_GFX_BASE + GB_ACTIVIEW), 0u) << "the View shown before: none";
     EXPECT_EQ(m->hle.req_save, 0u);
+}
+
+// A program that takes the display after the console was on show, with LoadView(NULL) and a
+// copper list of its own, has 16-bit fetches again from the next frame (not at once); an FMODE it
+// writes itself, with the CPU or in its own list, stays.
+TEST(Console, TakingTheDisplayLeavesFmodeZeroUnlessTheProgramSetsIt) {
+    const struct {
+        const char *script;
+        uint16_t after_console; // FMODE a frame after the console's last step
+    } cases[] = {
+        {"con takeover\n", 3},         // the window's View still shows: its list fetches 64 bits
+        {"con takeover request\n", 0}, // the requester put back what showed before: no View
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        Machine *m = boot_disk(DISK, c.script);
+        if (c.after_console == 0) {
+            ASSERT_TRUE(run_until(m, [m] { return m->hle.req_open && !m->hle.req_answered; })) << log_text();
+            run_frames(m, 1);
+            EXPECT_EQ(m->denise.fmode, 3) << "the requester's list";
+            for (auto [code, up] : {std::pair{0x66, 0}, {0x35, 0}, {0x35, 1}, {0x66, 1}}) amiga_key(m, code, up);
+        }
+        uint32_t go = until_pause(m, "console");
+        ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+        run_frames(m, 1);
+        EXPECT_EQ(m->denise.fmode, c.after_console);
+
+        resume(m, go);
+        go = until_pause(m, "own");
+        ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+        EXPECT_EQ(m->denise.fmode, c.after_console) << "changed in the frame of the LoadView";
+        run_frames(m, 1);
+        EXPECT_EQ(m->denise.fmode, 0);
+        EXPECT_EQ(screen_pixel(m, 300, 100), 0xFF0000u) << "the program's own list";
+
+        resume(m, go);
+        go = until_pause(m, "cpu");
+        ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+        run_frames(m, 2);
+        EXPECT_EQ(m->denise.fmode, 3) << "written with the CPU";
+
+        resume(m, go);
+        go = until_pause(m, "copper");
+        ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+        // Every fifth line of its plane begins with a set word: fetched 64 bits at a time from
+        // the list's start on, not 16 from when the vertical-blank interrupt came.
+        for (int frame = 0; frame < 3; frame++) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(m->denise.fmode, 3);
+            for (int y = 0; y < 256; y++) ASSERT_EQ(screen_pixel(m, 2, y), y % 5 ? 0x00FF00u : WHITE) << y;
+            run_frames(m, 1);
+        }
+    }
 }
 
 TEST(Console, ADiskInsertionAnswersARequesterWaitingForOne) {

@@ -49,6 +49,14 @@ void add_plane(Words &w, int p, uint32_t address) {
     w.push_back(move(uint16_t(0x0E2 + 4 * p), uint16_t(address)));
 }
 
+// Colours 0 and 1, the window and the one plane of a 320-pixel ViewPort of low.c or ucop.c.
+Words one_plane(uint16_t c0, uint16_t c1, uint32_t plane) {
+    Words w = {move(0x180, c0), move(0x182, c1)};
+    add(w, window);
+    add_plane(w, 0, plane);
+    return w;
+}
+
 // The instructions in a ViewPort's DspIns block.
 Words vport_block(uint32_t vp) {
     uint32_t dsp = r32(vp + VP_DSPINS);
@@ -56,6 +64,12 @@ Words vport_block(uint32_t vp) {
 }
 
 int log_count(const std::string &text) { return int(std::count(system_log.begin(), system_log.end(), text)); }
+
+// Lines logging a colour change that found no MOVE to patch.
+int lost_colours() {
+    return int(std::count_if(system_log.begin(), system_log.end(),
+                             [](const std::string &l) { return l.rfind("SetRGB4/LoadRGB4: ", 0) == 0; }));
+}
 
 // The colours view.c loads.
 uint16_t view_colour(int n) { return uint16_t((n * 0x0481 + 0x0123) & 0x0FFF); }
@@ -172,9 +186,8 @@ TEST(GfxCopper, UserListsAndAViewPortBelowLine255) {
     ASSERT_EQ(std::sscanf(printed_line("single ").c_str(), "single vp %x plane %x", &vp, &plane), 2);
     // The user MOVEs and WAITs between the planes' start and end; the WAIT for line 250 of the
     // ViewPort (294) needs the wrap first; the WAIT at its height drops the rest.
-    Words expected = {wait(0x2A), move(0x180, 0x000), move(0x182, 0xFFF)};
-    add(expected, window);
-    add_plane(expected, 0, plane);
+    Words expected = {wait(0x2A)};
+    add(expected, one_plane(0x000, 0xFFF, plane));
     add(expected, {wait(0x2C), move(0x100, 0x1200), move(0x180, 0x0F00), wait(0x2C + 10), move(0x180, 0x00F0), WRAP,
                    wait(0x2C + 250), move(0x180, 0x000F), wait(0x2C + 256), move(0x100, 0x0200)});
     EXPECT_EQ(vport_block(vp), expected);
@@ -195,13 +208,11 @@ TEST(GfxCopper, UserListsAndAViewPortBelowLine255) {
     ASSERT_EQ(std::sscanf(printed_line("pair ").c_str(), "pair %x vps %x %x planes %x %x", &pair, &upper, &lower,
                           &upper_plane, &lower_plane),
               5);
-    Words first = {wait(0x2A), move(0x180, 0x000), move(0x182, 0xFFF)};
-    add(first, window);
-    add_plane(first, 0, upper_plane);
+    Words first = {wait(0x2A)};
+    add(first, one_plane(0x000, 0xFFF, upper_plane));
     add(first, {wait(0x2C), move(0x100, 0x1200), wait(0x2C + 200), move(0x100, 0x0200)});
-    Words second = {WRAP, wait(258), move(0x180, 0x000), move(0x182, 0xF00)};
-    add(second, window);
-    add_plane(second, 0, lower_plane);
+    Words second = {WRAP, wait(258)};
+    add(second, one_plane(0x000, 0xF00, lower_plane));
     add(second, {wait(260), move(0x100, 0x1200), wait(265), move(0x182, 0x00F), wait(300), move(0x100, 0x0200)});
     EXPECT_EQ(vport_block(upper), first);
     EXPECT_EQ(vport_block(lower), second);
@@ -218,6 +229,93 @@ TEST(GfxCopper, UserListsAndAViewPortBelowLine255) {
     for (int y : {217, 220}) EXPECT_EQ(pixel(160, y), rgb(0xF00)) << y;
     for (int y : {222, 255}) EXPECT_EQ(pixel(160, y), rgb(0x00F)) << y;
     EXPECT_EQ(pixel(160, 257), rgb(0x000));
+    resume(m, go);
+    run_frames(m, 20);
+    EXPECT_STREQ(m->fatal_text, SCRIPT_END);
+}
+
+TEST(GfxCopper, ViewPortsPastLine255ShowAtTheirOwnLines) {
+    Machine *m = boot_disk(GFX_DISK, "low\n");
+    uint32_t go = until_pause(m, "lone");
+    ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+    unsigned view, vp, plane;
+    ASSERT_EQ(std::sscanf(printed_line("lone ").c_str(), "lone view %x vp %x plane %x", &view, &vp, &plane), 3);
+    // Lines 270-299 alone: everything after the wrap WAIT, from line 268 on; colour 1 changed
+    // after the View was shown.
+    Words lone = {WRAP, wait(268)};
+    add(lone, one_plane(0x00F, 0xF80, plane));
+    add(lone, {wait(270), move(0x100, 0x1200), wait(300), move(0x100, 0x0200)});
+    EXPECT_EQ(vport_block(vp), lone);
+    lone.push_back(END);
+    EXPECT_EQ(words(r32(r32(view + VIEW_LOFCPRLIST) + CPR_START), uint32_t(lone.size())), lone);
+    run_frames(m, 2); // the rows above show its COLOR00 from the frame before, and no planes
+    for (int y : {0, 100, 225, 256}) EXPECT_EQ(pixel(160, y), rgb(0x00F)) << y;
+    for (int y : {226, 255}) EXPECT_EQ(pixel(160, y), rgb(0xF80)) << y;
+
+    // Lines 44-266 behind, 270-299 in front: one wrap WAIT in the merged list, the back one's; the
+    // front one's colour 1 set after the View was shown.
+    resume(m, go);
+    go = until_pause(m, "pair");
+    ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+    unsigned pair, back, front, back_plane, front_plane;
+    ASSERT_EQ(std::sscanf(printed_line("pair ").c_str(), "pair view %x vps %x %x planes %x %x", &pair, &back, &front,
+                          &back_plane, &front_plane),
+              5);
+    Words back_words = {wait(42)};
+    add(back_words, one_plane(0x000, 0x0F0, back_plane));
+    add(back_words, {wait(44), move(0x100, 0x1200), WRAP, wait(267), move(0x100, 0x0200)});
+    auto front_words = [&](uint16_t c0, uint16_t c1) {
+        Words w = {WRAP, wait(268)};
+        add(w, one_plane(c0, c1, front_plane));
+        add(w, {wait(270), move(0x100, 0x1200), wait(300), move(0x100, 0x0200)});
+        return w;
+    };
+    // The merged list of a View of the two, in whichever order they are listed.
+    auto merged = [&](uint32_t of_view, uint16_t c0, uint16_t c1) {
+        const Words f = front_words(c0, c1);
+        EXPECT_EQ(vport_block(back), back_words);
+        EXPECT_EQ(vport_block(front), f);
+        Words all = back_words;
+        all.insert(all.end(), f.begin() + 1, f.end());
+        all.push_back(END);
+        const uint32_t list = r32(r32(of_view + VIEW_LOFCPRLIST) + CPR_START);
+        EXPECT_EQ(words(list, uint32_t(all.size())), all);
+        EXPECT_EQ(r32(r32(back + VP_DSPINS) + CL_COPPTR), list);
+        EXPECT_EQ(r32(r32(front + VP_DSPINS) + CL_COPPTR), list + 4 * uint32_t(back_words.size()));
+    };
+    // Rows of both ViewPorts and the lines between them.
+    auto shows = [&](uint16_t front_c0, uint16_t front_c1) {
+        for (int y : {0, 100, 222}) EXPECT_EQ(pixel(160, y), rgb(0x0F0)) << y;
+        EXPECT_EQ(pixel(160, 223), rgb(0x000));
+        for (int y : {224, 225}) EXPECT_EQ(pixel(160, y), rgb(front_c0)) << y;
+        for (int y : {226, 240, 255}) EXPECT_EQ(pixel(160, y), rgb(front_c1)) << y;
+    };
+    merged(pair, 0x00F, 0xFF0);
+    run_frames(m, 1);
+    shows(0x00F, 0xFF0);
+
+    // LoadRGB4 a step at a time: each in the picture at the next frame.
+    const uint16_t fades[3][2] = {{0x00C, 0xC00}, {0x008, 0x800}, {0x004, 0x400}};
+    for (int step = 0; step < 3; step++) {
+        SCOPED_TRACE(step);
+        resume(m, go);
+        go = until_pause(m, "fade" + std::to_string(step));
+        ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+        run_frames(m, 1);
+        shows(fades[step][0], fades[step][1]);
+    }
+    EXPECT_EQ(lost_colours(), 0);
+
+    // Listed front first: merged by their lines all the same.
+    resume(m, go);
+    go = until_pause(m, "reverse");
+    ASSERT_NE(go, 0u) << m->fatal_text << log_text();
+    unsigned reverse;
+    ASSERT_EQ(std::sscanf(printed_line("reverse ").c_str(), "reverse view %x", &reverse), 1);
+    EXPECT_EQ(r32(reverse + VIEW_VIEWPORT), front);
+    merged(reverse, 0x004, 0x0FF);
+    run_frames(m, 1);
+    shows(0x004, 0x0FF);
     resume(m, go);
     run_frames(m, 20);
     EXPECT_STREQ(m->fatal_text, SCRIPT_END);
@@ -265,6 +363,7 @@ TEST(GfxCalls, SpritesColourMapsRastersAndInits) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(log_count("InitRastPort: rp_Font left 0, there is no ROM font"), 1);
+    EXPECT_EQ(lost_colours(), 1) << "the colour compiled with no MOVE, said once";
 }
 
 TEST(GfxCalls, BltBitMap) {

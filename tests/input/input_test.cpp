@@ -166,6 +166,14 @@ TEST(KeyboardDevice, MatrixFromBootAndTheAcceptedCommands) {
               std::vector<std::string>{"matrix: error 0, actual 16: " + held + std::string(32, 'e')});
     EXPECT_EQ(order(m, 'm', 5),
               std::vector<std::string>{"matrix: error 0, actual 5: " + held.substr(0, 10) + std::string(54, 'e')});
+    // Through the device's own BeginIO: replied to the port, or with IOF_QUICK done at once and
+    // not replied; its AbortIO finds nothing to abort.
+    EXPECT_EQ(order(m, 'M', 32), (std::vector<std::string>{"beginio: replied 1, type 7, taken from the port 1",
+                                                           "matrix: error 0, actual 16: " + held + std::string(32, 'e')}));
+    EXPECT_EQ(order(m, 'Q', 5), (std::vector<std::string>{"beginio: replied 0, type 7, taken from the port 0",
+                                                          "matrix: error 0, actual 5: " + held.substr(0, 10) +
+                                                              std::string(54, 'e')}));
+    EXPECT_EQ(order(m, 'x'), std::vector<std::string>{"abortio: 0"});
     for (uint32_t command : {11, 12, 13}) // the reset handler commands
         EXPECT_EQ(order(m, 'k', command),
                   std::vector<std::string>{"keyboard command " + std::to_string(command) + ": error 0"});

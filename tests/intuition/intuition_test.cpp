@@ -1,8 +1,8 @@
 // intuition_test.cpp - intuition.library driven by a command on a booted test disk: a custom
 // screen and a borderless window whose drawing reaches the frame buffer and which hears keys and
-// clicks the host injects; INTUITICKS that never pile up; screens stacked by the rethink; an input
-// handler in front of intuition's that swallows events; Remember lists; CloseWorkBench; and the
-// requests that stop the machine.
+// clicks the host injects; INTUITICKS that never pile up; screens stacked by the rethink, one of
+// them below line 255 of the frame; an input handler in front of intuition's that swallows
+// events; Remember lists; CloseWorkBench; and the requests that stop the machine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +124,17 @@ TEST(Intuition, RethinkStacksTheScreens) {
     const std::vector<std::string> want = {"one: 0+256", "two: 0+97 100+100", "three: 0+97 100+50",
                                            "closed: 0+97 100+100"};
     EXPECT_EQ(console_lines(), want);
+}
+
+// A screen whose top edge lies below line 255 of the frame shows in front of a full-height one
+// (which shows down to three lines above it), each in the colours set after it opened.
+TEST(Intuition, AScreenBelowLine255ShowsInFrontOfAFullHeightOne) {
+    Machine *m = boot_and_wait("screen low\n", "low shown");
+    frames(m, 2);
+    auto pixel = [m](int y) { return denise_capture(m, 9 + 160, 2 + y); };
+    for (int y : {0, 100, 222}) EXPECT_EQ(pixel(y), rgb(0x0F0)) << y;
+    EXPECT_EQ(pixel(225), rgb(0x00F));
+    for (int y : {226, 240, 255}) EXPECT_EQ(pixel(y), rgb(0xF00)) << y;
 }
 
 // A handler of higher priority that returns no events keeps them from intuition's handler.

@@ -5,10 +5,15 @@
  *   request  raises requesters (the second argument picks the IDCMP flags: "disk" for
  *            IDCMP_DISKINSERTED) and prints each answer, until one answers 0
  *   volume   opens a file on the volume Bolt2, which is in no drive, and prints its first bytes
+ *   takeover after a CON: window (or, with "request", a requester) takes the display as a game
+ *            does, with LoadView(NULL) and a copper list of its own; then writes FMODE itself,
+ *            first with the CPU, then in its own list (with the vertical-blank interrupt held
+ *            off past the list's write). It pauses for the host after each step
  * and the misuses that stop the machine: twice (a second window), badname, nofit, onwindow (a
  * requester on a window), idcmp, lines, wide. After each line ending in "..." it gives the host
  * a fifth of a second to look at the screen. */
 #include <kit.h>
+#include <amiga/graphics.h>
 #include <amiga/intuition.h>
 
 struct EasyStruct {
@@ -17,6 +22,12 @@ struct EasyStruct {
 };
 
 #define IDCMP_DISKINSERTED 0x8000
+#define MEMF_CHIP 2UL
+#define MEMF_CLEAR 0x10000UL
+#define COP1LC ((volatile ULONG *)0xDFF080)
+#define FMODE ((volatile UWORD *)0xDFF1FC)
+#define VPOSR ((volatile UWORD *)0xDFF004)
+#define VHPOSR ((volatile UWORD *)0xDFF006)
 
 static int same(const char *a, const char *b)
 {
@@ -90,6 +101,83 @@ static void volume(void)
     printf("read %ld bytes: %s\n", n, bytes);
 }
 
+/* Prints "pause <what> <address>" and sleeps a frame at a time until the host writes a non-zero
+ * long at that address. */
+static void pause_for_host(const char *what)
+{
+    static volatile ULONG go;
+    go = 0;
+    printf("pause %s %lx\n", what, (ULONG)&go);
+    while (!go) WaitTOF();
+}
+
+static int beam_line(void)
+{
+    return (*VPOSR & 1) << 8 | *VHPOSR >> 8;
+}
+
+static UWORD *copper_move(UWORD *at, UWORD reg, UWORD value)
+{
+    at[0] = reg, at[1] = value;
+    return at + 2;
+}
+
+/* A list of its own with 64-bit fetches: one lores plane of 256 lines whose words are all clear
+ * but every 20th. With those fetches each line takes 24 words, so only every fifth line begins
+ * with a set word; with 16-bit fetches (20 words a line) every line would. */
+static UWORD *own_list_fmode(void)
+{
+    enum { WORDS = 24 * 256 };
+    UWORD *plane = AllocMem(2 * WORDS, MEMF_CHIP | MEMF_CLEAR), *list = AllocMem(4 * 16, MEMF_CHIP);
+    static const UWORD regs[][2] = {
+        {0x1FC, 0x0003}, {0x100, 0x1200}, {0x102, 0}, {0x08E, 0x2C81}, {0x090, 0x2CC1}, {0x092, 0x0038},
+        {0x094, 0x00D0}, {0x108, 0}, {0x10A, 0}, {0x180, 0x00F0}, {0x182, 0x0FFF},
+    };
+    for (int w = 0; w < WORDS; w += 20) plane[w] = 0xFFFF;
+    UWORD *at = list;
+    for (unsigned i = 0; i < sizeof regs / sizeof regs[0]; i++) at = copper_move(at, regs[i][0], regs[i][1]);
+    at = copper_move(at, 0x0E0, (UWORD)((ULONG)plane >> 16));
+    at = copper_move(at, 0x0E2, (UWORD)(ULONG)plane);
+    copper_move(at, 0xFFFF, 0xFFFE);
+    return list;
+}
+
+/* Each step begins just after a vertical blank, so that the host sees the frame it was taken in. */
+static void takeover(const char *kind)
+{
+    /* No planes, COLOR00 red. */
+    static const UWORD own[] = {0x0100, 0x0200, 0x0180, 0x0F00, 0xFFFF, 0xFFFE};
+    struct EasyStruct es = {sizeof es, 0, "Takeover", "Body", "OK"};
+    ULONG idcmp = 0;
+    UWORD *list = AllocMem(sizeof own, MEMF_CHIP), *list_fmode = own_list_fmode();
+    memcpy(list, own, sizeof own);
+    if (same(kind, "request"))
+        EasyRequestArgs(0, &es, &idcmp, 0);
+    else
+        put(Open("CON:0/11/640/100/Takeover", MODE_NEWFILE), "The console before the game\n");
+    pause_for_host("console");
+    WaitTOF();
+    LoadView(0);
+    *COP1LC = (ULONG)list;
+    pause_for_host("own");
+    WaitTOF();
+    LoadView(0);
+    *FMODE = 3;
+    pause_for_host("cpu");
+    /* The list writes FMODE at the top of the next frame, before the vertical-blank interrupt,
+     * held off until line 20, can be taken. */
+    WaitTOF();
+    LoadView(0);
+    *COP1LC = (ULONG)list_fmode;
+    Disable();
+    while (beam_line() < 300) {
+    }
+    while (beam_line() < 20 || beam_line() >= 300) {
+    }
+    Enable();
+    pause_for_host("copper");
+}
+
 static void misuse(const char *what)
 {
     struct EasyStruct es = {sizeof es, 0, 0, "Body", "OK"};
@@ -125,7 +213,9 @@ int main(const char *args, ULONG length)
     if (!rd) return 20;
     const char *action = (const char *)values[0];
     IntuitionBase = OpenLibrary("intuition.library", 39);
+    GfxBase = OpenLibrary("graphics.library", 39);
     if (same(action, "window")) window();
+    else if (same(action, "takeover")) takeover(values[1] ? (const char *)values[1] : "");
     else if (same(action, "request")) request(values[1] ? (const char *)values[1] : "");
     else if (same(action, "volume")) volume();
     else misuse(action);

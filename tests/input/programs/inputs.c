@@ -5,7 +5,8 @@
  * input.device; 'a' n add handler n (through the device's BeginIO); 'r' n remove it; 'b' n
  * handler n returns no list from now on; 'p' print the handlers' log; 'c' n input.device command
  * n; 'k' n keyboard.device command n; 'm' n KBD_READMATRIX of n bytes into 32 bytes of 0xEE;
- * 'l' InstallClipRegion twice on a layer.
+ * 'M' n the same through keyboard.device's own BeginIO, replied to a port; 'Q' n the same with
+ * IOF_QUICK; 'x' keyboard.device's own AbortIO; 'l' InstallClipRegion twice on a layer.
  *
  * Two input handlers log every event they are handed: h0 at priority 100, h1 at 60 (both before
  * the system's own handler at 50). Each log line is "h<n> #<call>: <class> <code> q<qualifier>
@@ -16,6 +17,7 @@
 #define IND_ADDHANDLER 9
 #define IND_REMHANDLER 10
 #define KBD_READMATRIX 10
+#define IOF_QUICK 1
 #define NT_INTERRUPT 2
 #define LVO_InstallClipRegion -174
 
@@ -144,18 +146,43 @@ static void add_handler(struct Handler *h)
     input.mn_ReplyPort = 0;
 }
 
-static void read_matrix(ULONG length)
+/* How a KBD_READMATRIX is sent. */
+enum { BY_DOIO, BY_BEGINIO, BY_BEGINIO_QUICK };
+
+static void read_matrix(ULONG length, int how)
 {
+    static struct MsgPort *port;
     UBYTE matrix[32];
     memset(matrix, 0xEE, sizeof matrix);
     keyboard.io_Command = KBD_READMATRIX;
     keyboard.io_Length = length;
     keyboard.io_Data = matrix;
-    BYTE error = DoIO((struct IORequest *)&keyboard);
+    BYTE error;
+    if (how == BY_DOIO) {
+        error = DoIO((struct IORequest *)&keyboard);
+    } else {
+        if (!port) port = CreateMsgPort();
+        keyboard.mn_ReplyPort = port;
+        keyboard.io_Flags = how == BY_BEGINIO_QUICK ? IOF_QUICK : 0;
+        BeginIO((struct IORequest *)&keyboard);
+        struct Message *reply = how == BY_BEGINIO ? WaitPort(port) : 0;
+        printf("beginio: replied %d, type %d, taken from the port %d\n", reply == (struct Message *)&keyboard,
+               keyboard.io_Node.ln_Type, GetMsg(port) != 0);
+        keyboard.mn_ReplyPort = 0;
+        error = keyboard.io_Error;
+    }
     char line[100];
     int n = snprintf(line, sizeof line, "matrix: error %d, actual %d: ", error, (int)keyboard.io_Actual);
     for (int i = 0; i < 32; i++) n += snprintf(line + n, sizeof line - n, "%02x", matrix[i]);
     printf("%s\n", line);
+}
+
+/* A device's own AbortIO vector, as amiga.lib's stub calls it. */
+static LONG abort_io(struct IOStdReq *request)
+{
+    register long amiga_request __asm("a1") = (long)request;
+    AMIGA_CALL(request->io_Device, DEV_ABORTIO, , "r"(amiga_request));
+    return amiga_d0;
 }
 
 static void clip(void)
@@ -194,7 +221,10 @@ int main(const char *args, ULONG length)
             keyboard.io_Command = arg;
             printf("keyboard command %d: error %d\n", (int)arg, DoIO((struct IORequest *)&keyboard));
             break;
-        case 'm': read_matrix(arg); break;
+        case 'm': read_matrix(arg, BY_DOIO); break;
+        case 'M': read_matrix(arg, BY_BEGINIO); break;
+        case 'Q': read_matrix(arg, BY_BEGINIO_QUICK); break;
+        case 'x': printf("abortio: %ld\n", abort_io(&keyboard)); break;
         case 'l': clip(); break;
         }
         box.command = 0;

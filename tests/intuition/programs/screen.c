@@ -4,6 +4,8 @@
  *            prints the chip memory kept; then opens and closes both again
  *   ticks    asks for INTUITICKS, never replies for two seconds, and counts what arrived
  *   stack    opens three screens at different top edges and prints what the rethink made of them
+ *   low      opens a full-height screen and one in front of it below line 255 of the frame, both
+ *            filled with colour 1, sets their colours and gives the host half a second to look
  *   swallow  installs an input handler in front of intuition's that ends the chain, then removes it
  *   remember AllocRemember and FreeRemember, with the memory counted
  *   wb       CloseWorkBench twice
@@ -186,6 +188,23 @@ static void stack(void)
     CloseScreen(back);
 }
 
+static void low(void)
+{
+    struct Screen *back = open_screen(0, 256, 1, 0), *front = open_screen(226, 30, 1, 0);
+    struct Screen *both[2] = {back, front};
+    for (int i = 0; i < 2; i++) {
+        UBYTE *bm = (UBYTE *)SCREEN_BITMAP(both[i]);
+        memset(BITMAP_PLANE(bm, 0), 0xFF, (ULONG)BITMAP_BYTESPERROW(bm) * BITMAP_ROWS(bm));
+    }
+    SetRGB4(SCREEN_VIEWPORT(back), 1, 0x0, 0xF, 0x0);
+    SetRGB4(SCREEN_VIEWPORT(front), 0, 0x0, 0x0, 0xF);
+    SetRGB4(SCREEN_VIEWPORT(front), 1, 0xF, 0x0, 0x0);
+    printf("low shown\n");
+    Delay(25);
+    CloseScreen(front);
+    CloseScreen(back);
+}
+
 static void swallow(void)
 {
     struct MsgPort *reply = CreateMsgPort();
@@ -244,6 +263,7 @@ int main(const char *args, ULONG length)
     if (same(action, "window")) window_session();
     else if (same(action, "ticks")) ticks();
     else if (same(action, "stack")) stack();
+    else if (same(action, "low")) low();
     else if (same(action, "swallow")) swallow();
     else if (same(action, "remember")) remember();
     else if (same(action, "wb")) {
