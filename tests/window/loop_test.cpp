@@ -1,0 +1,164 @@
+// loop_test.cpp - the window loop driven in-process: the program's own entry runs on the main
+// thread in a window on an Xvfb server, on the probe's disk and a Disk 2, while a driver thread
+// plays the player: it presses the menu's buttons through the same functions the buttons call, and
+// drops files as the window system would, each step run on the main thread between the loop's
+// events. Covered: Quick load without a state file, Quick save, Quick load closing the menu, Reset
+// with DF0 empty, with a disk the game does not boot from, and with Disk 1; a different Disk 1
+// dropped on the window (the machine boots again from it); a Disk 2 dropped again (attached, no
+// reset); the window closed.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "amiga.h"
+#include "entry.h"
+#include "menu.h"
+#include "xvfb.h"
+
+int boltrush_main(int argc, char **argv); // the program's entry, renamed for this test
+
+namespace {
+
+using Step = std::function<void()>;
+
+void run_step(void *step) { (*static_cast<Step *>(step))(); }
+
+// Runs `step` on the main thread, between the loop's events, and waits for it.
+void on_main(Step step) { SDL_RunOnMainThread(run_step, &step, true); }
+
+// Asks `ready` on the main thread until it holds, for 60 s at most.
+bool until(const std::function<bool()> &ready) {
+    for (int i = 0; i < 1200; i++) {
+        bool yes = false;
+        on_main([&] { yes = ready(); });
+        if (yes) return true;
+        SDL_Delay(50);
+    }
+    return false;
+}
+
+// A notification with this text is showing or waiting.
+bool noted(const char *text) {
+    for (int i = 0; i < menu.note_count; i++)
+        if (std::strstr(menu.notes[i].text, text)) return true;
+    return false;
+}
+
+void drop(const std::string &path) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_EVENT_DROP_FILE;
+    e.drop.data = path.c_str();
+    SDL_PushEvent(&e);
+}
+
+struct Driver {
+    std::string state, other_disk1, disk2;
+    std::vector<std::string> failures;
+
+    void expect(bool ok, const std::string &what) {
+        if (!ok) failures.push_back(what);
+    }
+
+    void play() {
+        while (!sdl_menu_action_event) SDL_Delay(20); // the menu is set up: SDL runs
+        expect(until([] { return sdl_booted && machine.frame_count > 50; }), "the game did not start");
+
+        on_main([] {
+            sdl_menu_show(1);
+            menu_state_load();
+        });
+        expect(until([] { return noted("State not loaded: no state file"); }), "Quick load without a file");
+        on_main([] { menu_state_save(); });
+        expect(until([] { return noted("State saved"); }), "Quick save");
+        expect(std::filesystem::file_size(state) == state_size(), "the state file's size");
+        on_main([] {
+            sdl_menu_show(1);
+            menu_state_load();
+        });
+        expect(until([] { return noted("State loaded") && !sdl_menu_is_open(); }),
+               "Quick load did not load, or left the menu open");
+
+        on_main([] {
+            sdl_menu_show(1);
+            menu_insert(0, -1);
+            menu_reset();
+        });
+        expect(until([] { return noted("Not reset: DF0 is empty") && !sdl_menu_is_open(); }), "Reset, DF0 empty");
+        on_main([] {
+            menu_insert(0, 1);
+            menu_reset();
+        });
+        expect(until([] { return noted("Not reset: the game does not boot from Disk 2 (Iron Rally) in DF0"); }),
+               "Reset with Disk 2 in DF0");
+        uint32_t before = 0;
+        on_main([&] {
+            before = machine.frame_count;
+            menu_insert(0, 0);
+            menu_reset();
+        });
+        expect(until([&] { return noted("Machine reset") && machine.frame_count < before; }), "Reset with Disk 1");
+
+        drop(disk2); // the same image again: attached as it is, nothing replaced
+        drop(other_disk1);
+        expect(until([] { return noted("Machine reset with the new disks") && sdl_booted; }),
+               "a different Disk 1 dropped: no new boot");
+
+        SDL_Event quit;
+        SDL_zero(quit);
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+    }
+};
+
+std::string read_file(const std::filesystem::path &path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+} // namespace
+
+TEST(WindowLoop, TheMenusActionsAndDroppedDisks) {
+    Xvfb xvfb;
+    const std::string display = xvfb_start(&xvfb);
+    if (display.empty()) GTEST_SKIP() << xvfb.no_server;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", "/nonexistent-loop-test", 1); // no applications-menu entry here
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("loop-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "pref");
+    std::ofstream(dir / "pref" / "settings.ini") << "welcome=0\n";
+    // Another dump of Disk 1: the probe's disk with a byte changed in a block no file uses.
+    std::string image = read_file(PROBE_DISK);
+    ASSERT_EQ(image.size(), 901120u);
+    image[1759 * 512 + 100] ^= 0x5A;
+    std::ofstream(dir / "other.adf", std::ios::binary) << image;
+
+    Driver driver;
+    driver.state = (dir / "state.sav").string();
+    driver.other_disk1 = (dir / "other.adf").string();
+    driver.disk2 = SECOND_DISK;
+    const std::string pref = (dir / "pref").string(), shots = (dir / "shots").string();
+    std::vector<std::string> args = {"boltrush", "--pref", pref, "--state", driver.state, "--shot-dir", shots,
+                                     PROBE_DISK, SECOND_DISK};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::thread player([&] { driver.play(); });
+    const int result = boltrush_main(int(args.size()), argv.data());
+    player.join();
+    xvfb_stop(&xvfb);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(result, 0);
+    for (const std::string &f : driver.failures) ADD_FAILURE() << f;
+}
