@@ -60,5 +60,12 @@ cmp -s "$work/old.overlay" "$overlay" || fail "the old overlay was changed"
 run 0 'state load\nquit\n' || fail "the kept state does not load"
 grep -qxF "state loaded from $work/state.sav (frame 30)" "$work/out" || fail "the kept state is not the first one"
 
+# The program reads a state into a buffer of the build's state size: one byte more is refused.
+printf 'x' >>"$work/state.sav"
+run 0 'state load\nquit\n'
+code=$?
+[ "$code" = 2 ] || fail "a state one byte too long ended with exit $code"
+grep -qxF "$work/state.sav: truncated or oversized" "$work/err" || fail "a state one byte too long was not refused"
+
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
 [ "$failures" = 0 ]

@@ -80,7 +80,6 @@ TEST(State, ALoadedMachineContinuesExactlyAsTheSavedOneDid) {
 TEST(State, MalformedAndForeignStatesAreRefusedAndChangeNothing) {
     Machine *m = booted_window();
     const Bytes good = save(m);
-    ASSERT_LT(good.size(), 4430405u) << "a state fits the host's read limit";
     auto edited = [&](auto change) {
         Bytes b = good;
         change(b);
