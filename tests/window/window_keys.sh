@@ -15,39 +15,25 @@ set -u
 prog=$1
 disk=$2
 here=$(dirname "$0")
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; for f in out err; do [ -f "$work/$f" ] && sed "s/^/  $f: /" "$work/$f"; done; failures=$((failures + 1)); }
-
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$here/window_session.sh"
 export SDL_AUDIO_DRIVER=dummy
-# SDL's video start-up and Mesa keep blocks for good; the program's own leaks are checked headless.
-export ASAN_OPTIONS=detect_leaks=0
 cp "$disk" "$work/disk.adf"
 mkdir -p "$work/pref" "$work/shots"
 printf 'welcome=0\n' >"$work/pref/settings.ini"
 
-# wait_for FILE PATTERN: until a line of FILE matches (60 s at most).
-wait_for() {
-  for _ in $(seq 600); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done
-  return 1
-}
 # The keys the game saw after the mark: the count of key lines at the mark, then the rest.
 mark() { sed -n 's/^dos: console: key //p' "$work/out" | wc -l; }
 keys_since() { sed -n 's/^dos: console: key //p' "$work/out" | tail -n +"$(($1 + 1))" | tr '\n' ' '; }
+
+# stopped RUN SIGNAL: the program of $pid ended by SIGNAL as a closed window ends, with exit code 0,
+# the interruption line and the end report.
+stopped() {
+  wait "$pid"
+  local code=$?
+  [ "$code" = 0 ] || fail "$2 ended the $1 with $code"
+  grep -q "^interrupted at frame " "$work/out" || fail "$2: no interruption line in the $1"
+  grep -q "^frames [0-9]*, " "$work/out" || fail "$2: no end report in the $1"
+}
 
 # Shots of frames 0-4999 are there already, empty: F12 must not write over any of them.
 for i in $(seq 0 4999); do printf '' >"$work/shots/frame-$(printf %06u "$i").png"; done
@@ -105,11 +91,7 @@ else
   fail "the probe did not start in the window"
   kill -KILL "$pid"
 fi
-wait "$pid"
-code=$?
-[ "$code" = 0 ] || fail "Ctrl+C ended the window with $code"
-grep -q "^interrupted at frame " "$work/out" || fail "no interruption line"
-grep -q "^frames [0-9]*, " "$work/out" || fail "no end report after Ctrl+C"
+stopped window Ctrl+C
 
 # The paused road: no disks, the menu open for three seconds, then a termination request.
 printf 'welcome=0\n' >"$work/pref/settings.ini"
@@ -118,10 +100,8 @@ start=$(date +%s%N)
 pid=$!
 sleep 3
 kill -TERM "$pid"
-wait "$pid"
-code=$?
+stopped "paused window" SIGTERM
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-[ "$code" = 0 ] || fail "a termination request ended the window with $code"
 pictures=$(sed -n 's/^window: \([0-9]*\) pictures drawn$/\1/p' "$work/out")
 # At the frame rate that would be 50 a second; paused it is at most 20, and a few for events.
 [ -n "$pictures" ] && [ "$pictures" -le $((elapsed * 25 / 1000 + 10)) ] ||
@@ -132,11 +112,7 @@ pictures=$(sed -n 's/^window: \([0-9]*\) pictures drawn$/\1/p' "$work/out")
 pid=$!
 wait_for "$work/out" "dos: console: ready" || fail "the probe did not start headless"
 kill -INT "$pid"
-wait "$pid"
-code=$?
-[ "$code" = 0 ] || fail "Ctrl+C ended the headless run with $code"
-grep -q "^interrupted at frame " "$work/out" || fail "no interruption line headless"
-grep -q "^frames [0-9]*, " "$work/out" || fail "no end report headless"
+stopped "headless run" Ctrl+C
 
 [ "$failures" = 0 ] && echo "window keys and actions: all passed"
 [ "$failures" = 0 ]

@@ -12,37 +12,13 @@ set -u
 prog=$1
 disk=$2
 reader=$3
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; for f in out err; do [ -f "$work/$f" ] && sed "s/^/  $f: /" "$work/$f"; done; failures=$((failures + 1)); }
-
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/window_session.sh"
 export SDL_AUDIO_DRIVER=disk SDL_AUDIO_DISK_OUTPUT_FILE="$work/audio.raw"
-# SDL's video start-up and Mesa keep blocks for good; the program's own leaks are checked headless.
-export ASAN_OPTIONS=detect_leaks=0
 cp "$disk" "$work/disk.adf"
 # The welcome overlay stays away, so that the click reaches the game.
 mkdir -p "$work/pref"
 printf 'welcome=0\n' >"$work/pref/settings.ini"
 
-# wait_for FILE PATTERN: until a line of FILE matches (60 s at most).
-wait_for() {
-  for _ in $(seq 600); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done
-  return 1
-}
 
 # Play: the probe up, keys (Space held long enough to repeat), a click, then F12 and quit.
 "$prog" --pref "$work/pref" --record "$work/play.txt" --shot-dir "$work/shots" "$work/disk.adf" \

@@ -1,5 +1,5 @@
 /* gfxtest.h - what the graphics test programs share: graphics.library opened into the kit's
- * GfxBase, the words of the argument line, bitmaps on rasters, and pauses in which the host looks
+ * GfxBase, the words of the argument line, bitmaps on rasters, one-plane ViewPorts, and pauses in which the host looks
  * at the machine. */
 #ifndef GFXTEST_H
 #define GFXTEST_H
@@ -44,6 +44,25 @@ static inline int make_bitmap(struct BitMap *bm, int depth, int width, int heigh
         if (!bm->Planes[p]) return 0;
         memset(bm->Planes[p], 0, (ULONG)bm->BytesPerRow * height);
     }
+    return 1;
+}
+
+/* A ViewPort of one plane, 320 wide, at vertical offset `top`, with colours c0 and c1 in its
+ * ColorMap, every pixel in pen 1 when `filled`. */
+static inline int one_plane_vport(struct ViewPort *vp, struct RasInfo *ri, struct BitMap *bm, int top, int height,
+                                  UWORD c0, UWORD c1, int filled)
+{
+    InitVPort(vp);
+    if (!make_bitmap(bm, 1, 320, height)) return 0;
+    if (filled) memset(bm->Planes[0], 0xFF, (ULONG)bm->BytesPerRow * height);
+    ri->BitMap = bm;
+    vp->RasInfo = ri;
+    vp->DWidth = 320;
+    vp->DHeight = height;
+    vp->DyOffset = top;
+    vp->ColorMap = GetColorMap(2);
+    SetRGB4(vp, 0, c0 >> 8, c0 >> 4 & 15, c0 & 15);
+    SetRGB4(vp, 1, c1 >> 8, c1 >> 4 & 15, c1 & 15);
     return 1;
 }
 

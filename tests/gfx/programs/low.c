@@ -5,26 +5,6 @@
  * the lists and the picture at each pause. */
 #include "gfxtest.h"
 
-/* A ViewPort of one plane, every pixel in pen 1, at vertical offset `top`, with colours c0, c1
- * in its ColorMap. */
-static int make_vport(struct ViewPort *vp, struct RasInfo *ri, struct BitMap *bm, int top, int height,
-                      UWORD c0, UWORD c1)
-{
-    static UWORD colours[2];
-    InitVPort(vp);
-    if (!make_bitmap(bm, 1, 320, height)) return 0;
-    memset(bm->Planes[0], 0xFF, (ULONG)bm->BytesPerRow * height);
-    ri->BitMap = bm;
-    vp->RasInfo = ri;
-    vp->DWidth = 320;
-    vp->DHeight = height;
-    vp->DyOffset = top;
-    vp->ColorMap = GetColorMap(2);
-    colours[0] = c0, colours[1] = c1;
-    LoadRGB4(vp, colours, 2);
-    return 1;
-}
-
 static void show(struct View *view, struct ViewPort *first, struct ViewPort *second)
 {
     InitView(view);
@@ -47,14 +27,14 @@ int main(const char *args, ULONG length)
     (void)args, (void)length;
     if (!open_graphics()) return 20;
 
-    if (!make_vport(&lone, &lone_ri, &lone_bm, 226, 30, 0x00F, 0xF00)) return 20;
+    if (!one_plane_vport(&lone, &lone_ri, &lone_bm, 226, 30, 0x00F, 0xF00, 1)) return 20;
     show(&lone_view, &lone, 0);
     SetRGB4(&lone, 1, 0xF, 0x8, 0x0);
     printf("lone view %lx vp %lx plane %lx\n", (ULONG)&lone_view, (ULONG)&lone, (ULONG)lone_bm.Planes[0]);
     pause_for_host("lone");
 
-    if (!make_vport(&back, &back_ri, &back_bm, 0, 223, 0x000, 0x0F0)) return 20;
-    if (!make_vport(&front, &front_ri, &front_bm, 226, 30, 0x00F, 0xF00)) return 20;
+    if (!one_plane_vport(&back, &back_ri, &back_bm, 0, 223, 0x000, 0x0F0, 1)) return 20;
+    if (!one_plane_vport(&front, &front_ri, &front_bm, 226, 30, 0x00F, 0xF00, 1)) return 20;
     show(&pair, &back, &front);
     SetRGB4(&front, 1, 0xF, 0xF, 0x0);
     printf("pair view %lx vps %lx %lx planes %lx %lx\n", (ULONG)&pair, (ULONG)&back, (ULONG)&front,

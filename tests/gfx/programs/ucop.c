@@ -18,25 +18,6 @@ static void cwait(struct CopIns *ins, WORD v, WORD h)
     ins->HWAITPOS = h;
 }
 
-/* A ViewPort of one plane at vertical offset `top` with colours c0 and c1, every pixel in pen 1
- * when `filled`. */
-static int make_vport(struct ViewPort *vp, struct RasInfo *ri, struct BitMap *bm, int top, int height,
-                      UWORD c0, UWORD c1, int filled)
-{
-    InitVPort(vp);
-    if (!make_bitmap(bm, 1, 320, height)) return 0;
-    if (filled) memset(bm->Planes[0], 0xFF, (ULONG)bm->BytesPerRow * height);
-    ri->BitMap = bm;
-    vp->RasInfo = ri;
-    vp->DWidth = 320;
-    vp->DHeight = height;
-    vp->DyOffset = top;
-    vp->ColorMap = GetColorMap(2);
-    SetRGB4(vp, 0, c0 >> 8, c0 >> 4 & 15, c0 & 15);
-    SetRGB4(vp, 1, c1 >> 8, c1 >> 4 & 15, c1 & 15);
-    return 1;
-}
-
 int main(const char *args, ULONG length)
 {
     static struct View view, pair;
@@ -51,7 +32,7 @@ int main(const char *args, ULONG length)
 
     InitView(&view);
     view.ViewPort = &vp;
-    if (!make_vport(&vp, &ri, &bm, 0, 256, 0x000, 0xFFF, 0)) return 20;
+    if (!one_plane_vport(&vp, &ri, &bm, 0, 256, 0x000, 0xFFF, 0)) return 20;
     cmove(&a[0], 0x181, 0x0F00); /* an odd register offset: the low bit is dropped */
     cwait(&a[1], 10, 0);
     cmove(&a[2], 0x180, 0x00F0);
@@ -72,8 +53,8 @@ int main(const char *args, ULONG length)
     pause_for_host("single");
 
     InitView(&pair);
-    if (!make_vport(&upper, &upper_ri, &upper_bm, 0, 200, 0x000, 0xFFF, 1)) return 20;
-    if (!make_vport(&lower, &lower_ri, &lower_bm, 216, 40, 0x000, 0xF00, 1)) return 20;
+    if (!one_plane_vport(&upper, &upper_ri, &upper_bm, 0, 200, 0x000, 0xFFF, 1)) return 20;
+    if (!one_plane_vport(&lower, &lower_ri, &lower_bm, 216, 40, 0x000, 0xF00, 1)) return 20;
     pair.ViewPort = &upper;
     upper.Next = &lower;
     cwait(&d[0], 5, 0);
