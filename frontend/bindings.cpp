@@ -305,6 +305,29 @@ int32_t sdl_bindings_host_key(int command) {
     return 0;
 }
 
+void sdl_bindings_host_names(char *fullscreen, size_t fullscreen_size, char *quick, size_t quick_size) {
+    char save[64] = "", load[64] = "";
+    if (int32_t key = sdl_bindings_host_key(SDL_HOST_FULLSCREEN))
+        sdl_bindings_name(key, fullscreen, fullscreen_size);
+    else
+        std::snprintf(fullscreen, fullscreen_size, "%s", "");
+    if (int32_t key = sdl_bindings_host_key(SDL_HOST_QUICK_SAVE)) sdl_bindings_name(key, save, sizeof save);
+    if (int32_t key = sdl_bindings_host_key(SDL_HOST_QUICK_LOAD)) sdl_bindings_name(key, load, sizeof load);
+    std::snprintf(quick, quick_size, "%s%s%s", save, save[0] && load[0] ? " / " : "", load);
+}
+
+int sdl_bindings_alt_enter() {
+    for (uint32_t i = 0; i < game_def.key_count; i++)
+        switch (game_def.keys[i].host_scancode) {
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return 0;
+        default: break;
+        }
+    return 1;
+}
+
 void sdl_bindings_release() { std::memset(bind_held, 0, sizeof bind_held); }
 
 uint8_t sdl_bindings_joystick() {

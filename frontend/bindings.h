@@ -52,6 +52,12 @@ int sdl_bindings_amiga_key(int scancode); // the bound game command's Amiga key,
 int sdl_bindings_host_command(int scancode); // the bound SdlHostCommand, or -1
 // The first key bound to a host command (for the texts that name it), or 0.
 int32_t sdl_bindings_host_key(int command);
+// The names of the keys bound to the host's commands, for the texts that tell the player:
+// "Insert", "Page Up / Page Down"; empty where a command has no key.
+void sdl_bindings_host_names(char *fullscreen, size_t fullscreen_size, char *quick, size_t quick_size);
+// 1 when Alt+Enter switches fullscreen: the game's own keys take neither Alt nor Enter (a player
+// holding Alt for the game who presses Enter means both for the game).
+int sdl_bindings_alt_enter();
 void sdl_bindings_release();
 uint8_t sdl_bindings_joystick();                    // held keys' joystick bits
 uint8_t sdl_bindings_gamepad(SDL_Gamepad *gamepad); // its held bound buttons' joystick bits

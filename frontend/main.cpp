@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "amiga.h"
+#include "bindings.h"
 #include "disks.h"
 #include "entry.h"
 #include "game.h"
@@ -120,7 +121,8 @@ void help() {
         "\nKeys in the window\n  %-16s menu (disks, settings and hacks); pauses the game\n",
         menu_key, g.id, SDL_MAX_SCALE, menu_key);
     if (!g.no_state_keys) std::printf("  F5 / F9          save / load the state file\n");
-    std::printf("  F12              screenshot into the shot directory\n  Alt+Enter        fullscreen on or off\n");
+    std::printf("  F12              screenshot into the shot directory\n");
+    if (sdl_bindings_alt_enter()) std::printf("  Alt+Enter        fullscreen on or off\n");
     if (g.joysticks >= 1)
         std::printf("  bound keys       the joystick in port 2, bound on the menu's Controls page;\n"
                     "                   by default the arrows, Ctrl (fire) and Space (button 2)\n"
@@ -136,6 +138,11 @@ void help() {
                       c.key1 && c.key2 ? ", " : "", c.key2 ? scancode_name(c.key2) : "");
         std::printf("  %-16s %s, bound on the menu's Controls page\n", keys, c.label);
     }
+    // The host's own commands, as bound by default (the settings are not read for the help).
+    for (int h = 0; h < SDL_HOST_COMMANDS; h++)
+        if (const int32_t key = sdl_bindings_host_key(h))
+            std::printf("  %-16s %s, bound on the menu's Controls page\n", scancode_name(uint16_t(key)),
+                        sdl_command_label(sdl_commands_end() - SDL_HOST_COMMANDS + h));
     std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error, 2 usage, image or script error,\n"
                 "  3 script timeout\n");
 }

@@ -256,6 +256,7 @@ int menu_model_init(SDL_Window *window, Machine *m) {
     menu.title = game_def.title;
     copy(menu.menu_key, sizeof menu.menu_key, SDL_GetScancodeName(SDL_Scancode(sdl_menu_key())));
     menu.state_keys = !game_def.no_state_keys;
+    menu.alt_enter = sdl_bindings_alt_enter();
     menu.desktop_offered = sdl_desktop_offered();
     menu.desktop_installed = sdl_desktop_installed();
     menu.joystick = game_def.joysticks >= 1;
@@ -267,10 +268,16 @@ int menu_model_init(SDL_Window *window, Machine *m) {
     menu.style = menu_style_default;
     if (const MenuAsset *sheet = sdl_menu_asset("game.rcss"))
         menu_style_read(reinterpret_cast<const char *>(sheet->bytes), sheet->length, &menu.style);
+    // The lists first: the documents ask for the commands and their keys.
+    menu_options_refresh();
+    menu_controls_refresh();
     const MenuVar vars[] = {
         {"title", menu.title, true},
         {"menu_key", menu.menu_key, true},
         {"state_keys", nullptr, menu.state_keys},
+        {"fullscreen_key", menu.fullscreen_key, menu.fullscreen_key[0] != 0},
+        {"quick_keys", menu.quick_keys, menu.quick_keys[0] != 0},
+        {"alt_enter", nullptr, menu.alt_enter},
         {"controls", nullptr, menu.controls},
         {"joystick", nullptr, menu.joystick},
         {"two_joysticks", nullptr, menu.two_joysticks},
@@ -283,8 +290,6 @@ int menu_model_init(SDL_Window *window, Machine *m) {
         menu.welcome_count = menu_markup_read(reinterpret_cast<const char *>(w->bytes), w->length, vars, var_count,
                                               menu.welcome, MENU_BLOCKS_MAX);
 
-    menu_options_refresh();
-    menu_controls_refresh();
     if (sdl_commands_end() - sdl_commands_first() > MENU_COMMANDS) {
         std::fprintf(stderr, "menu: %d bindable commands, more than the Controls page's %d\n",
                      sdl_commands_end() - sdl_commands_first(), MENU_COMMANDS);
@@ -350,6 +355,7 @@ void menu_controls_refresh() {
         }
     }
     menu.controls = menu.command_count > 0;
+    sdl_bindings_host_names(menu.fullscreen_key, sizeof menu.fullscreen_key, menu.quick_keys, sizeof menu.quick_keys);
 }
 
 float menu_note_opacity(uint64_t age) {

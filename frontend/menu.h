@@ -145,6 +145,10 @@ struct Menu {
     const char *title;
     char menu_key[64];
     bool state_keys;
+    // The keys of the host's commands as bound now ("Insert", "Page Up / Page Down"; empty when
+    // unbound), and whether Alt+Enter is the host's too.
+    char fullscreen_key[64], quick_keys[136];
+    bool alt_enter;
     bool open, booted;
     const char *page; // "about", "disks", "hacks", "controls" or "settings"
     bool page_top;    // the page is to be scrolled to its top

@@ -280,8 +280,10 @@ void about_page() {
     } keys[] = {
         {menu.menu_key, "this menu; the game pauses while it is open", true},
         {"F5 / F9", "quick save / quick load", menu.state_keys},
+        {menu.quick_keys, "quick save / quick load", menu.quick_keys[0] != 0},
         {"F12", "screenshot", true},
-        {"Alt+Enter", "fullscreen on or off", true},
+        {menu.fullscreen_key, "fullscreen on or off", menu.fullscreen_key[0] != 0},
+        {"Alt+Enter", "fullscreen on or off", menu.alt_enter},
         {"Bound keys", "the joystick in port 2, set on the Controls page", menu.joystick},
         {"Controller", menu.two_joysticks ? "the first in port 2, a second in port 1" : "the joystick in port 2",
          menu.joystick},

@@ -22,8 +22,8 @@ const GameSetting sdl_settings[SDL_SETTING_COUNT] = {
      "fills the window as far as its shape allows.",
      1, 1, sdl_scale_choices},
     {"fullscreen", "Fullscreen",
-     "On: the window fills its display, borderless, without changing the video mode. Alt+Enter "
-     "switches it too.",
+     "On: the window fills its display, borderless, without changing the video mode. The Toggle "
+     "fullscreen key (Insert unless bound otherwise on the Controls page) switches it too.",
      0, 0, nullptr},
     {"crt", "CRT screen",
      "On: the picture looks as on a curved CRT monitor, with scanlines, a shadow mask and glow (the "

@@ -234,20 +234,6 @@ void release_all(Loop &l) {
     l.left = l.right = l.pressed = 0;
 }
 
-// Alt+Enter switches fullscreen unless the game's own keys take Alt or Enter: a player holding
-// Alt for the game who presses Enter means both for the game.
-bool alt_enter_free() {
-    for (uint32_t i = 0; i < game_def.key_count; i++)
-        switch (game_def.keys[i].host_scancode) {
-        case SDL_SCANCODE_LALT:
-        case SDL_SCANCODE_RALT:
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return false;
-        default: break;
-        }
-    return true;
-}
-
 void toggle_fullscreen() {
     sdl_settings_choose(&machine, 0, SDL_SETTING_FULLSCREEN, !sdl_setting(SDL_SETTING_FULLSCREEN));
     sdl_menu_refresh(sdl_booted);
@@ -316,7 +302,7 @@ void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
     const bool state_keys = !game_def.no_state_keys;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
     const bool fullscreen_key = sdl_bindings_host_command(sc) == SDL_HOST_FULLSCREEN && !sdl_menu_binding();
-    if (fullscreen_key || ((k.mod & SDL_KMOD_ALT) && enter && alt_enter_free())) {
+    if (fullscreen_key || ((k.mod & SDL_KMOD_ALT) && enter && sdl_bindings_alt_enter())) {
         if (first_press) toggle_fullscreen();
         return;
     }

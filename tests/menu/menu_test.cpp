@@ -748,10 +748,14 @@ TEST(MenuAssets, MarkupGivesHeadingsParagraphsAndKeyRows) {
         for (const std::string &b : read(text, {{"title", "Game", true},
                                                {"menu_key", "F1", true},
                                                {"state_keys", nullptr, on},
+                                               {"quick_keys", "PageUp / PageDown", on},
+                                               {"fullscreen_key", "Insert", true},
+                                               {"alt_enter", nullptr, on},
                                                {"joystick", nullptr, on}}))
             if (b.rfind("key:", 0) == 0) rows.push_back(b.substr(4, b.find('|') - 4));
-        const std::vector<std::string> all = {"F1", "F5 / F9", "F12", "Alt+Enter", "Arrows, Ctrl"},
-                                       always = {"F1", "F12", "Alt+Enter"};
+        const std::vector<std::string> all = {"F1",     "F5 / F9",   "PageUp / PageDown", "F12",
+                                              "Insert", "Alt+Enter", "Arrows, Ctrl"},
+                                       always = {"F1", "F12", "Insert"};
         EXPECT_EQ(rows, on ? all : always);
     }
 

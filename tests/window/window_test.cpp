@@ -427,3 +427,17 @@ TEST(Pace, TheWatchTellsOnceWhenPicturesFallBehind) {
     for (int i = 0; i < 500; i++) told += sdl_pace_watch(&w, 7);
     EXPECT_EQ(told, 1) << "one picture in seven: told once, not again";
 }
+
+TEST(Bindings, TheHostsKeysAsTheTextsNameThem) {
+    TempFolder dir;
+    char fullscreen[64], quick[136];
+    apply_settings(dir, "");
+    sdl_bindings_host_names(fullscreen, sizeof fullscreen, quick, sizeof quick);
+    EXPECT_STREQ(fullscreen, "Insert");
+    EXPECT_STREQ(quick, "PageUp / PageDown");
+    apply_settings(dir, "bind=78:quick_load\n");
+    sdl_bindings_host_names(fullscreen, sizeof fullscreen, quick, sizeof quick);
+    EXPECT_STREQ(fullscreen, "") << "unbound: no key to name";
+    EXPECT_STREQ(quick, "PageDown");
+    EXPECT_EQ(sdl_bindings_alt_enter(), 0) << "this game's Alt is its flippers: Alt+Enter is the game's";
+}
