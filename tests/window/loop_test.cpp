@@ -2,10 +2,11 @@
 // thread in a window on an Xvfb server, on the probe's disk and a Disk 2, while a driver thread
 // plays the player: it presses the menu's buttons through the same functions the buttons call, and
 // drops files as the window system would, each step run on the main thread between the loop's
-// events. Covered: Quick load without a state file, Quick save, Quick load closing the menu, Reset
-// with DF0 empty, with a disk the game does not boot from, and with Disk 1; a different Disk 1
-// dropped on the window (the machine boots again from it); a Disk 2 dropped again (attached, no
-// reset); the window closed.
+// events. Covered: pictures slower than a frame (the game keeps its pace, the player is told);
+// Quick load without a state file, Quick save, Quick load closing the menu; Reset with DF0 empty,
+// with a disk the game does not boot from, and with Disk 1; a different Disk 1 dropped on the
+// window (the machine boots again from it); a Disk 2 dropped again (attached, no reset); the
+// window closed.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,18 @@ struct Driver {
     void play() {
         while (!sdl_menu_action_event) SDL_Delay(20); // the menu is set up: SDL runs
         expect(until([] { return sdl_booted && machine.frame_count > 50; }), "the game did not start");
+
+        // Pictures that take 150 ms each (the main thread held between the loop's events, as a slow
+        // driver would hold it in the swap): the game keeps its pace, seven or eight frames to a
+        // picture rather than one, and the player is told once.
+        uint32_t start = 0, end = 0;
+        on_main([&] { start = machine.frame_count; });
+        constexpr uint32_t SLOW = 20;
+        for (uint32_t i = 0; i < SLOW; i++) on_main([] { SDL_Delay(150); });
+        on_main([&] { end = machine.frame_count; });
+        expect(end - start >= 5 * SLOW, "slow pictures slowed the game: " + std::to_string(end - start) + " frames");
+        expect(until([] { return noted("Drawing is slower than the game: frames are skipped"); }),
+               "no word of the skipped frames");
 
         on_main([] {
             sdl_menu_show(1);
