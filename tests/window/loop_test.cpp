@@ -5,8 +5,8 @@
 // events. Covered: pictures slower than a frame (the game keeps its pace, the player is told);
 // Quick load without a state file, Quick save, Quick load closing the menu; Reset with DF0 empty,
 // with a disk the game does not boot from, and with Disk 1; a different Disk 1 dropped on the
-// window (the machine boots again from it); a Disk 2 dropped again (attached, no reset); the
-// window closed.
+// window (the machine boots again from it); a Disk 2 dropped again (attached, no reset); a key
+// held when the window loses the keyboard; the window closed.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -51,6 +51,18 @@ bool noted(const char *text) {
     for (int i = 0; i < menu.note_count; i++)
         if (std::strstr(menu.notes[i].text, text)) return true;
     return false;
+}
+
+// The Amiga keyboard holds the key down (keyboard.device's matrix, kept from boot on).
+bool amiga_held(uint8_t code) { return machine.hle.key_matrix[code >> 3] >> (code & 7) & 1; }
+
+void push_key(SDL_EventType type, SDL_Scancode scancode) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.key.scancode = scancode;
+    e.key.down = type == SDL_EVENT_KEY_DOWN;
+    SDL_PushEvent(&e);
 }
 
 void drop(const std::string &path) {
@@ -124,6 +136,18 @@ struct Driver {
         drop(other_disk1);
         expect(until([] { return noted("Machine reset with the new disks") && sdl_booted; }),
                "a different Disk 1 dropped: no new boot");
+
+        // A flipper held (left Alt gives the Amiga's left Shift) when another window takes the
+        // keyboard: the game sees its release then, and the host key's own release later goes
+        // nowhere.
+        push_key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_LALT);
+        expect(until([] { return amiga_held(0x60); }), "the flipper never went down");
+        SDL_Event lost;
+        SDL_zero(lost);
+        lost.type = SDL_EVENT_WINDOW_FOCUS_LOST;
+        SDL_PushEvent(&lost);
+        expect(until([] { return !amiga_held(0x60); }), "the flipper stayed down when the window lost the keyboard");
+        push_key(SDL_EVENT_KEY_UP, SDL_SCANCODE_LALT);
 
         SDL_Event quit;
         SDL_zero(quit);
