@@ -199,6 +199,15 @@ int take_entry(Machine *m, SdlImageEntry &e, const char *path, int mode, int *re
     uint32_t r = uint32_t(id.role);
     SdlDiskRole &s = sdl_roles[r];
     bool was_attached = s.attached;
+    // The very image the machine already runs with changes nothing: replacing it would reset the
+    // machine and lose the game in progress for no new disk.
+    if (m && was_attached && s.image && !std::memcmp(s.image, e.bytes, AMIGA_DISK_SIZE)) {
+        SDL_free(e.bytes);
+        e.bytes = nullptr;
+        std::snprintf(s.path, sizeof s.path, "%s", path);
+        report(reporter, 0, "%.255s: %s, the image in use", e.name, label(r));
+        return 1;
+    }
     SDL_free(s.image);
     s.image = e.bytes;
     e.bytes = nullptr;

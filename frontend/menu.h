@@ -145,7 +145,7 @@ struct Menu {
     const char *title;
     char menu_key[64];
     bool state_keys;
-    // The keys of the host's commands as bound now ("Insert", "Page Up / Page Down"; empty when
+    // The keys of the host's commands as bound now ("Insert", "PageUp / PageDown"; empty when
     // unbound), and whether Alt+Enter is the host's too.
     char fullscreen_key[64], quick_keys[136];
     bool alt_enter;

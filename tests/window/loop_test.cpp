@@ -5,8 +5,10 @@
 // events. Covered: pictures slower than a frame (the game keeps its pace, the player is told);
 // Quick load without a state file, Quick save, Quick load closing the menu; Reset with DF0 empty,
 // with a disk the game does not boot from, and with Disk 1; a different Disk 1 dropped on the
-// window (the machine boots again from it); a Disk 2 dropped again (attached, no reset); a key
-// held when the window loses the keyboard; the window closed.
+// window (the machine boots again from it); Open Disk… without a system file dialog (the menu's
+// chooser: a file refused with its reason, Disk 2 attached again without a reset); the start's
+// banner lines and an error a later success makes untrue; a key held when the window loses the
+// keyboard; the window closed.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,15 @@ bool noted(const char *text) {
     return false;
 }
 
+bool in(const char (*lines)[512], int count, const char *text) {
+    for (int i = 0; i < count; i++)
+        if (std::strstr(lines[i], text)) return true;
+    return false;
+}
+
+bool banner_has(const char *text) { return in(menu.banner, menu.banner_count, text); }
+bool message_has(const char *text) { return in(menu.messages, menu.message_count, text); }
+
 // The Amiga keyboard holds the key down (keyboard.device's matrix, kept from boot on).
 bool amiga_held(uint8_t code) { return machine.hle.key_matrix[code >> 3] >> (code & 7) & 1; }
 
@@ -74,7 +85,7 @@ void drop(const std::string &path) {
 }
 
 struct Driver {
-    std::string state, other_disk1, disk2;
+    std::string state, other_disk1, disk2, junk;
     std::vector<std::string> failures;
 
     void expect(bool ok, const std::string &what) {
@@ -84,6 +95,8 @@ struct Driver {
     void play() {
         while (!sdl_menu_action_event) SDL_Delay(20); // the menu is set up: SDL runs
         expect(until([] { return sdl_booted && machine.frame_count > 50; }), "the game did not start");
+        expect(until([] { return banner_has("Unknown dump of Disk 1") && banner_has("Unknown dump of Disk 2"); }),
+               "a line of the start's banner was lost");
 
         // Pictures that take 150 ms each (the main thread held between the loop's events, as a slow
         // driver would hold it in the swap): the game keeps its pace, seven or eight frames to a
@@ -101,9 +114,11 @@ struct Driver {
             sdl_menu_show(1);
             menu_state_load();
         });
-        expect(until([] { return noted("State not loaded: no state file"); }), "Quick load without a file");
+        expect(until([] { return noted("State not loaded: no state file") && message_has("no state at"); }),
+               "Quick load without a file");
         on_main([] { menu_state_save(); });
-        expect(until([] { return noted("State saved"); }), "Quick save");
+        expect(until([] { return noted("State saved") && !message_has("no state at"); }),
+               "Quick save, or its error left standing after it");
         expect(std::filesystem::file_size(state) == state_size(), "the state file's size");
         on_main([] {
             sdl_menu_show(1);
@@ -132,7 +147,27 @@ struct Driver {
         });
         expect(until([&] { return noted("Machine reset") && machine.frame_count < before; }), "Reset with Disk 1");
 
-        drop(disk2); // the same image again: attached as it is, nothing replaced
+        // Open Disk… on a system with no file dialog: the player is told, and the menu's chooser
+        // takes the path. A file that is no disk image is refused with its reason where the player
+        // looks; Disk 2 again is attached as it is, nothing replaced.
+        on_main([] {
+            sdl_menu_show(1);
+            menu_open_disk();
+        });
+        expect(until([] { return noted("No file dialog on this system") && menu.chooser.action == SDL_MENU_OPEN_DISK; }),
+               "no chooser without a file dialog");
+        uint32_t paused_at = 0;
+        on_main([&] { paused_at = machine.frame_count; });
+        for (const std::string *path : {&junk, &disk2})
+            on_main([&] {
+                std::snprintf(menu.chooser.name, sizeof menu.chooser.name, "%s", path->c_str());
+                menu_chooser_choose();
+            });
+        expect(until([] { return message_has("junk.adf: not an 880 KB double-density ADF"); }),
+               "a refused file's reason");
+        bool kept = false;
+        on_main([&] { kept = sdl_booted && machine.frame_count == paused_at; });
+        expect(kept, "Disk 2 opened again replaced something");
         drop(other_disk1);
         expect(until([] { return noted("Machine reset with the new disks") && sdl_booted; }),
                "a different Disk 1 dropped: no new boot");
@@ -184,6 +219,9 @@ TEST(WindowLoop, TheMenusActionsAndDroppedDisks) {
     driver.state = (dir / "state.sav").string();
     driver.other_disk1 = (dir / "other.adf").string();
     driver.disk2 = SECOND_DISK;
+    driver.junk = (dir / "junk.adf").string();
+    std::ofstream(driver.junk) << "not a disk image\n";
+    SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none"); // a system without a file dialog
     const std::string pref = (dir / "pref").string(), shots = (dir / "shots").string();
     std::vector<std::string> args = {"boltrush", "--pref", pref, "--state", driver.state, "--shot-dir", shots,
                                      PROBE_DISK, SECOND_DISK};
