@@ -140,13 +140,19 @@ void hint(const char *text) {
     ImGui::PopStyleColor();
 }
 
-// A key and what it does, the key in bold in a column `column` points wide.
+float label_width(const char *label);
+
+// A key and what it does, the key in bold in a column `column` points wide; a key wider than its
+// column has what it does on the line below, so that the two never overlap.
 void key_row(const char *label, const char *state, float column) {
     const float x = ImGui::GetCursorPosX();
     ImGui::PushFont(pages.bold, 0);
     ImGui::TextUnformatted(label);
     ImGui::PopFont();
-    ImGui::SameLine(x + column);
+    if (label_width(label) + dp(8) <= column)
+        ImGui::SameLine(x + column);
+    else
+        ImGui::SetCursorPosX(x + column);
     ImGui::TextWrapped("%s", state);
 }
 

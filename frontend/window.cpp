@@ -276,11 +276,14 @@ void shot(const Loop &l) {
     sdl_menu_notify(text, 0);
 }
 
+// F5 and F9, where the game leaves them to the host for the state file.
+bool state_key(SDL_Scancode sc) {
+    return !game_def.no_state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9);
+}
+
 // The keys the host keeps for itself while the game runs; their releases go nowhere.
 bool host_key(SDL_Scancode sc) {
-    const bool state_keys = !game_def.no_state_keys;
-    return sc == sdl_menu_key() || sc == SDL_SCANCODE_F12 ||
-           (state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9)) || sdl_bindings_host_command(sc) >= 0;
+    return sc == sdl_menu_key() || sc == SDL_SCANCODE_F12 || state_key(sc) || sdl_bindings_host_command(sc) >= 0;
 }
 
 void host_key_press(const Loop &l, SDL_Scancode sc) {
@@ -299,7 +302,6 @@ void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
     const SDL_Scancode sc = k.scancode;
     const int menu_key = sdl_menu_key();
     const bool first_press = k.down && !k.repeat;
-    const bool state_keys = !game_def.no_state_keys;
     const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
     const bool fullscreen_key = sdl_bindings_host_command(sc) == SDL_HOST_FULLSCREEN && !sdl_menu_binding();
     if (fullscreen_key || ((k.mod & SDL_KMOD_ALT) && enter && sdl_bindings_alt_enter())) {
@@ -308,8 +310,8 @@ void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
     }
     if (sdl_menu_is_open()) {
         if (first_press && sdl_menu_binding()) {
-            const bool cancels = sc == menu_key || sc == SDL_SCANCODE_F12 || sc == SDL_SCANCODE_ESCAPE ||
-                                 (state_keys && (sc == SDL_SCANCODE_F5 || sc == SDL_SCANCODE_F9));
+            const bool cancels =
+                sc == menu_key || sc == SDL_SCANCODE_F12 || sc == SDL_SCANCODE_ESCAPE || state_key(sc);
             sdl_menu_bind(cancels ? -1 : int(sc));
         } else if (first_press && sdl_booted && (sc == menu_key || sc == SDL_SCANCODE_ESCAPE)) {
             sdl_menu_show(0);

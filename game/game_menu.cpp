@@ -32,6 +32,7 @@ constexpr char welcome_rml[] = R"(<h1>{{title}}</h1>
   <div class="key"><span class="label">Space</span><span class="state">nudge</span></div>
   <div class="key"><span class="label">Shift</span><span class="state">side nudge</span></div>
   <div class="key"><span class="label">{{menu_key}}</span><span class="state">this runtime's menu: disks and settings</span></div>
+  <div class="key" data-if="quick_keys"><span class="label">{{quick_keys}}</span><span class="state">quick save / quick load</span></div>
 </div>
 )";
 

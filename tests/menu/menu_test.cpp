@@ -730,12 +730,16 @@ TEST(MenuAssets, TheGamesFilesWinWhateverTheFolder) {
 TEST(MenuAssets, MarkupGivesHeadingsParagraphsAndKeyRows) {
     const MenuAsset *welcome = sdl_menu_asset("welcome.rml");
     std::string game(reinterpret_cast<const char *>(welcome->bytes), welcome->length);
-    std::vector<std::string> blocks = read(game, {{"title", "Bolt Rush", true}, {"menu_key", "F11", true}});
-    ASSERT_EQ(blocks.size(), 8u);
+    std::vector<std::string> blocks = read(
+        game, {{"title", "Bolt Rush", true}, {"menu_key", "F11", true}, {"quick_keys", "PageUp / PageDown", true}});
+    ASSERT_EQ(blocks.size(), 9u);
     EXPECT_EQ(blocks[0], "h1:Bolt Rush");
     EXPECT_EQ(blocks[1], "p:Played with the keyboard");
     EXPECT_EQ(blocks[2], "key:F1 to F8|number of players");
     EXPECT_EQ(blocks[7], "key:F11|this runtime's menu: disks and settings");
+    EXPECT_EQ(blocks[8], "key:PageUp / PageDown|quick save / quick load");
+    EXPECT_EQ(read(game, {{"title", "Bolt Rush", true}, {"menu_key", "F11", true}, {"quick_keys", "", false}}).size(), 8u)
+        << "no row when neither is bound";
 
     // The generic overlay leaves out the rows whose flags are off.
     const MenuAsset *generic = nullptr;
