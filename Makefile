@@ -1,24 +1,46 @@
 # The two everyday commands: `make run` and `make test`. Both set up what is missing first.
+# `make dist` makes the two release packages, which `make test` tests as well.
 BUILD      ?= build
 TEST_BUILD ?= build-test
+PACKAGE_BUILD ?= build-package
+WINDOWS_BUILD ?= build-windows
+DIST       ?= dist
+VERSION    := $(shell cat VERSION)
 # `make run` plays the demo disks built from demo/ in a window, or headless with HEADLESS=1 (a short
 # tour that prints its shots); ARGS replaces them with other images and options (ARGS=--help).
 DEMO       := $(foreach n,1 2 3 4 5,$(BUILD)/demo/bolt$(n).adf)
 ARGS       ?= $(DEMO)
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test setup build build-test bench fuzz clean
+.PHONY: run test setup setup-packages build build-test build-package build-windows dist bench fuzz clean
 
 setup:
 	@scripts/setup.sh --quiet
+
+setup-packages:
+	@scripts/setup.sh --quiet --packages
 
 build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-test: setup
-	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOLTRUSH_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOLTRUSH_SANITIZE=ON \
+	  -DBOLTRUSH_DIST=$(CURDIR)/$(DIST) >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
+
+# The programs of the release packages: for Linux with SDL3 beside it, for Windows cross-built.
+build-package: setup-packages
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOLTRUSH_PACKAGE=ON >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+
+build-windows: setup-packages
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+dist: build-package build-windows
+	@scripts/package.sh $(VERSION) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(DIST)
 
 run: build
 ifeq ($(HEADLESS),1)
@@ -27,7 +49,7 @@ else
 	./$(BUILD)/boltrush $(ARGS)
 endif
 
-test: build-test
+test: build-test dist
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz harness (or those in FUZZ_HARNESSES) for FUZZ_SECONDS, one after another, in the
@@ -43,4 +65,4 @@ bench: build
 	./$(BUILD)/bench/machine/machine_bench
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(DIST)

@@ -7,22 +7,14 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "amiga.h"
 #include "game.h"
 #include "game_dumps.h"
+#include "platform.h"
 
 namespace {
 
@@ -274,91 +266,8 @@ const char *sdl_grade_word(int grade) {
     return grade >= SDL_GRADE_UNKNOWN && grade <= SDL_GRADE_VERIFIED ? words[grade] : "";
 }
 
-namespace {
-
-#ifdef _WIN32
-
-// SDL's stream flush reaches FlushFileBuffers here; the rename replaces the old file and returns
-// only once it is on the disk.
-const char *write_and_rename(const char *temporary, const char *path, const void *bytes, size_t size) {
-    static char reason[256];
-    SDL_IOStream *io = SDL_IOFromFile(temporary, "wb");
-    if (!io) return SDL_GetError();
-    bool ok = SDL_WriteIO(io, bytes, size) == size && SDL_FlushIO(io);
-    if (!ok) std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
-    if (!SDL_CloseIO(io) && ok) {
-        ok = false;
-        std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
-    }
-    wchar_t from[1300], to[1300];
-    if (ok && !(MultiByteToWideChar(CP_UTF8, 0, temporary, -1, from, 1300) &&
-                MultiByteToWideChar(CP_UTF8, 0, path, -1, to, 1300) &&
-                MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
-        ok = false;
-        std::snprintf(reason, sizeof reason, "the rename failed (Windows error %lu)", GetLastError());
-    }
-    if (ok) return nullptr;
-    SDL_RemovePath(temporary);
-    return reason;
-}
-
-#else
-
-// All of `size` bytes, through short writes and interrupted calls; false with errno set.
-bool write_all(int fd, const uint8_t *bytes, size_t size) {
-    while (size) {
-        ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// The rename reaches the disk with the folder's own entry; a folder that cannot be synced (some
-// file systems refuse) leaves the file written all the same.
-void sync_folder(const char *path) {
-    char folder[1300];
-    const char *slash = std::strrchr(path, '/');
-    if (!slash) std::snprintf(folder, sizeof folder, ".");
-    else std::snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : int(slash - path), path);
-    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-const char *write_and_rename(const char *temporary, const char *path, const void *bytes, size_t size) {
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::strerror(errno);
-    bool ok = write_all(fd, static_cast<const uint8_t *>(bytes), size) && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && ok) { // never retried: the descriptor is gone whatever close says
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temporary, path) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temporary);
-        return std::strerror(error);
-    }
-    sync_folder(path);
-    return nullptr;
-}
-
-#endif
-
-} // namespace
-
 const char *sdl_file_replace(const char *path, const void *bytes, size_t size) {
     char temporary[1300];
     if (std::snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return "path too long";
-    return write_and_rename(temporary, path, bytes, size);
+    return sdl_platform_replace(temporary, path, bytes, size);
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "amiga.h"
 #include "bindings.h"
@@ -16,6 +15,7 @@
 #include "entry.h"
 #include "game.h"
 #include "image.h"
+#include "platform.h"
 #include "png.h"
 #include "script.h"
 
@@ -61,7 +61,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: %s [-h | --help] [--headless] [--frames N] [--script FILE] [--shot-dir DIR]\n"
                  "          [--state PATH] [--pref DIR] [--dump FILE] [--no-sprites] [--no-crt] [--scale N]\n"
-                 "          [--record FILE]\n"
+                 "          [--record FILE] [--version]\n"
                  "          <image>...\n"
                  "Run '%s --help' for what each argument does.\n",
                  game_def.id, game_def.id);
@@ -92,6 +92,7 @@ void help() {
         "  In a window, images can also be dropped on it or opened from the menu\n"
         "  (%s), and the paths are remembered in <pref>settings.ini.\n\nOptions\n"
         "  -h, --help       show this help and exit\n"
+        "  --version        show the program's version and exit\n"
         "  --headless       no window, audio or pacing: run as fast as the host\n"
         "                   allows. Every image must be given and usable;\n"
         "                   settings.ini is neither read nor written and every hack\n"
@@ -166,6 +167,10 @@ int parse_command_line(int argc, char **argv, RunOptions *o, const char **images
             help();
             return 0;
         }
+        if (!std::strcmp(arg, "--version")) {
+            std::printf("boltrush %s\n", BOLTRUSH_VERSION);
+            return 0;
+        }
         if (std::strncmp(arg, "--", 2) != 0) {
             if (*image_count == SDL_MAX_IMAGES) {
                 usage();
@@ -235,7 +240,7 @@ int settle_pref(const char *given) {
 }
 
 int read_script(const char *path) {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = sdl_platform_fopen(path, "rb");
     if (!f) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return -1;
@@ -263,7 +268,7 @@ int finish(const RunOptions &o, int result) {
                 std::printf("  %s -%d: %u calls\n", libs[lib], slot * 6, machine.hle.lvo_calls[lib][slot]);
     std::fflush(stdout);
     if (o.dump) {
-        FILE *f = std::fopen(o.dump, "wb");
+        FILE *f = sdl_platform_fopen(o.dump, "wb");
         bool ok = f && std::fwrite(machine.chip, 1, AMIGA_CHIP_SIZE, f) == AMIGA_CHIP_SIZE;
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok) std::fprintf(stderr, "cannot write %s\n", o.dump);
@@ -341,7 +346,7 @@ int sdl_state_save(const char *path, SdlReporter report) {
 // The machine from a state file: null, or the problem's text.
 const char *sdl_state_load(const char *path, SdlReporter report) {
     char text[1400];
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = sdl_platform_fopen(path, "rb");
     if (!f) {
         std::snprintf(text, sizeof text, "no state at %.1000s", path);
         report(1, text);
@@ -409,22 +414,13 @@ int sdl_boot(SdlLogSink log) {
     return -1;
 }
 
-namespace {
-
-void interrupted(int signal) {
-    sdl_interrupted = 1;
-    std::signal(signal, SIG_DFL);
-}
-
-} // namespace
-
 int main(int argc, char **argv) {
+    sdl_platform_console();
     SDL_SetAppMetadata(game_def.title, nullptr, game_def.id);
     // The loops watch for Ctrl+C and termination requests themselves, so that the disks are
     // written and the end report printed; SDL is not to turn them into quit events of its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::signal(SIGINT, interrupted);
-    std::signal(SIGTERM, interrupted);
+    sdl_platform_catch_interrupts(&sdl_interrupted);
     RunOptions o = {};
     const char *images[SDL_MAX_IMAGES];
     int image_count = 0;

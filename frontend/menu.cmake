@@ -1,7 +1,9 @@
 # menu.cmake - the menu's sources in the frontend library, with its files embedded at build time:
 # the texts, style sheet and picture from assets/ and the two Lato fonts from Debian's fonts-lato.
-find_file(BOLTRUSH_LATO_REGULAR Lato-Regular.ttf PATHS /usr/share/fonts/truetype/lato REQUIRED NO_DEFAULT_PATH)
-find_file(BOLTRUSH_LATO_BOLD Lato-Bold.ttf PATHS /usr/share/fonts/truetype/lato REQUIRED NO_DEFAULT_PATH)
+find_file(BOLTRUSH_LATO_REGULAR Lato-Regular.ttf PATHS /usr/share/fonts/truetype/lato REQUIRED NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
+find_file(BOLTRUSH_LATO_BOLD Lato-Bold.ttf PATHS /usr/share/fonts/truetype/lato REQUIRED NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
 
 set(menu_embedded "")
 foreach(pair about=assets/about.rml floppy=assets/floppy.png game_rcss=assets/game.rcss
@@ -20,6 +22,8 @@ foreach(pair about=assets/about.rml floppy=assets/floppy.png game_rcss=assets/ga
   list(APPEND menu_embedded ${output})
 endforeach()
 
-pkg_check_modules(STB REQUIRED IMPORTED_TARGET GLOBAL stb)
+# stb_image is headers only, the same for every system; Debian keeps it here.
+find_path(BOLTRUSH_STB_INCLUDE stb_image.h PATHS /usr/include/stb REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 target_sources(boltrush_frontend PRIVATE menu.cpp menu_pages.cpp menu_assets.cpp desktop.cpp ${menu_embedded})
-target_link_libraries(boltrush_frontend PRIVATE imgui PkgConfig::STB)
+target_include_directories(boltrush_frontend PRIVATE ${BOLTRUSH_STB_INCLUDE})
+target_link_libraries(boltrush_frontend PRIVATE imgui)

@@ -7,6 +7,10 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
+// The one picture the menu loads is an embedded PNG: the decoder is compiled in for PNG alone.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
 #include <stb_image.h>
 
 #include <cfloat>

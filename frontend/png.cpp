@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "amiga.h"
+#include "platform.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int write_file(const char *path, int width, int height, uint8_t colour_type, siz
     header[8] = 8; // bits per sample
     header[9] = colour_type; // compression, filter and interlace methods 0
 
-    FILE *f = std::fopen(path, "wb");
+    FILE *f = sdl_platform_fopen(path, "wb");
     if (!f) return -1;
     bool ok = std::fwrite(sig, 1, sizeof sig, f) == sizeof sig && write_chunk(f, "IHDR", header, sizeof header) &&
               write_chunk(f, "IDAT", sdl_png_z, z) && write_chunk(f, "IEND", header, 0);

@@ -10,6 +10,7 @@
 
 #include "amiga.h"
 #include "game.h"
+#include "platform.h"
 #include "script.h"
 
 namespace {
@@ -48,7 +49,7 @@ const char *button_word(int left, int right) {
 
 int sdl_record_open(const char *path) {
     rec = {};
-    rec.file = std::fopen(path, "w");
+    rec.file = sdl_platform_fopen(path, "wb");
     if (!rec.file) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return -1;

@@ -25,6 +25,7 @@ usage_line='^usage: boltrush \[-h | --help\] \[--headless\]'
 "$prog" --help >"$work/help" 2>&1 && diff -u "$expected_help" "$work/help" || { echo "FAIL: help text"; failures=$((failures + 1)); }
 expect 0 '^Bolt Rush, Orvandexis$' '' -h --bogus                # the first decisive argument wins
 expect 2 '' "$usage_line" --bogus --help
+expect 0 '^boltrush [0-9][0-9.]*$' '' --version --bogus
 expect 2 '' "^Run 'boltrush --help' for what each argument does.$" --frames
 for scale in 0 33 3x ""; do expect 2 '' "$usage_line" --scale "$scale"; done
 expect 2 '' "$usage_line" $(seq -f 'image%g.adf' 1 17)
