@@ -7,11 +7,16 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
-// The one picture the menu loads is an embedded PNG: the decoder is compiled in for PNG alone.
+// The one picture the menu loads is an embedded PNG: the decoder is compiled in, for PNG alone
+// and private to this file.
 #define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb_image.h>
+#pragma GCC diagnostic pop
 
 #include <cfloat>
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // Memory sizes and the 24-bit address map.
 inline constexpr uint32_t AMIGA_CHIP_SIZE = 2u << 20;
@@ -100,11 +101,15 @@ struct Hle {
 
     // dos: the volumes seen, assigns, open files, overlaid programs, each drive's handler port,
     // the clock, a pending volume request, and the Initial CLI with the command it runs.
+    // Slots are filled from braced temporaries: the explicit zero keeps the stack bytes a hole
+    // there would carry out of the saved state, which is the same bytes on every system.
     struct DosFile {
         uint8_t in_use, unit; // unit: drive 0-3; 0xFD CON:, 0xFE NIL:, 0xFF the Initial CLI
+        uint16_t zero;
         uint32_t header, size, pos;
         uint32_t fh; // BCPL pointer of the FileHandle
     };
+    static_assert(std::has_unique_object_representations_v<DosFile>, "a DosFile has no padding");
     struct DosVolume {
         char name[32];
         uint32_t node; // its DosList node

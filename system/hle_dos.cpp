@@ -323,7 +323,7 @@ uint32_t dos_handle(Machine *m, uint8_t unit, uint32_t header, uint32_t size) {
         return 0;
     }
     hle_w32(m, fh + FH_ARGS, uint32_t(index) + 1);
-    h.files[index] = Hle::DosFile{1, unit, header, size, 0, bptr(fh)};
+    h.files[index] = Hle::DosFile{1, unit, 0, header, size, 0, bptr(fh)};
     return bptr(fh);
 }
 
@@ -1322,7 +1322,7 @@ bool make_cli(Machine *m) {
     uint32_t handle = bptr(fh);
     hle_w32(m, fh + FH_PORT, 0xFFFFFFFFu);
     hle_w32(m, fh + FH_ARGS, 1);
-    h.files[0] = Hle::DosFile{1, UNIT_CLI, 0, 0, 0, handle};
+    h.files[0] = Hle::DosFile{1, UNIT_CLI, 0, 0, 0, 0, handle};
     hle_w32(m, pr + PR_CLI, bptr(cli));
     hle_w32(m, cli + CLI_DEFAULTSTACK, 1000);
     hle_w32(m, cli + CLI_COMMANDNAME, bptr(cli + CLI_NAME_BUFFER));

@@ -29,10 +29,11 @@ def read_dump(data):
     return rows
 
 
-now = read_dump(sys.stdin.buffer.read())
-if len(sys.argv) > 1:
-    with open(sys.argv[1], "rb") as f:
-        before = read_dump(f.read())
-    print(sum(a != b for row_a, row_b in zip(now, before) for a, b in zip(row_a, row_b)))
-else:
-    print(sum(8 <= r <= 24 and 18 <= g <= 36 and 44 <= b <= 68 for row in now for r, g, b in row))
+if __name__ == "__main__":
+    now = read_dump(sys.stdin.buffer.read())
+    if len(sys.argv) > 1:
+        with open(sys.argv[1], "rb") as f:
+            before = read_dump(f.read())
+        print(sum(a != b for row_a, row_b in zip(now, before) for a, b in zip(row_a, row_b)))
+    else:
+        print(sum(8 <= r <= 24 and 18 <= g <= 36 and 44 <= b <= 68 for row in now for r, g, b in row))
