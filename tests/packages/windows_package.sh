@@ -15,6 +15,8 @@ program=$2
 disks=$3
 tour=$4
 . "$(dirname "$0")/wine_session.sh"
+# The run's last lines before its end report, for a failure's message.
+last_lines() { grep -v -e '^  ' -e '^ACCESS ' "$work/out" | tail -n 3; }
 
 # The texts, with standard output and error apart.
 for args in "--help" "--version" "--bogus" "--scale 0 disk.adf"; do
@@ -36,14 +38,14 @@ images=("$disks"/bolt{1,2,3,4,5}.adf)
 "$program" --headless --pref "$work/linux-pref" --script "$tour" --shot-dir "$work/linux-tour" "${images[@]}" \
   >/dev/null 2>&1 || fail "the tour failed on Linux"
 win --headless --pref "$work/wine-pref" --script "$tour" --shot-dir "$work/wine-tour" "${images[@]}" \
-  >"$work/out" 2>&1 || fail "the tour failed on Windows: $(tail -n 5 "$work/out")"
+  >"$work/out" 2>&1 || fail "the tour failed on Windows: $(last_lines)"
 for shot in "$work"/linux-tour/*.png; do
   cmp -s "$shot" "$work/wine-tour/$(basename "$shot")" || fail "tour shot $(basename "$shot") differs"
 done
 
 # Without --pref, the preference folder is the user's, under %APPDATA%.
 find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Orvandexis' -prune -exec rm -rf {} +
-win --headless --frames 2 "${images[@]}" >"$work/out" 2>&1 || fail "a run without --pref failed: $(tail -n 5 "$work/out")"
+win --headless --frames 2 "${images[@]}" >"$work/out" 2>&1 || fail "a run without --pref failed: $(last_lines)"
 find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Orvandexis/boltrush' -type d | grep -q . ||
   fail "no preference folder under %APPDATA%"
 
@@ -71,7 +73,7 @@ head -c 5000 /dev/urandom >"$work/états/partie.sav"
 win --headless --pref "$(winpath "$work/préférences")" --script "$(winpath "$work/sauvé.script")" \
   --state "$(winpath "$work/états/partie.sav")" --shot-dir "$(winpath "$work/clichés")" \
   "$(winpath "$work/disques à jouer")"\\bölt{1,2,3,4,5}.adf >"$work/out" 2>&1 ||
-  fail "the save failed on Windows: $(tail -n 5 "$work/out")"
+  fail "the save failed on Windows: $(last_lines)"
 [ -d "$work/préférences" ] || fail "the preference folder was not made"
 cmp -s "$work/états/partie.sav" "$work/linux.sav" || fail "the Windows state is not the Linux state's bytes"
 ls "$work/états" | grep -q '\.tmp$' && fail "a temporary file was left: $(ls "$work/états")"
@@ -81,11 +83,11 @@ cmp -s "$work/clichés/after.png" "$work/linux-save/after.png" || fail "the play
 cp "$work/linux.sav" "$work/from-linux.sav"
 win --headless --pref "$(winpath "$work/préférences")\\" --script "$work/load.script" --state "$work/from-linux.sav" \
   --shot-dir "$work/wine-load" "${images[@]}" >"$work/out" 2>&1 ||
-  fail "the Linux state did not load on Windows: $(tail -n 5 "$work/out")"
+  fail "the Linux state did not load on Windows: $(last_lines)"
 cmp -s "$work/wine-load/after.png" "$work/linux-save/after.png" || fail "the Linux state plays on differently on Windows"
 "$program" --headless --pref "$work/linux-pref" --script "$work/load.script" --state "$work/états/partie.sav" \
   --shot-dir "$work/linux-load" "${images[@]}" >"$work/out" 2>&1 ||
-  fail "the Windows state did not load on Linux: $(tail -n 5 "$work/out")"
+  fail "the Windows state did not load on Linux: $(last_lines)"
 cmp -s "$work/linux-load/after.png" "$work/linux-save/after.png" || fail "the Windows state plays on differently on Linux"
 
 echo "$failures failed"
