@@ -28,9 +28,14 @@ const SdlBinding bind_defaults[] = {
 
 // The host's commands: ids, labels and default keys, chosen where this game's keys leave room
 // (the block above the arrows: Insert, Page Up, Page Down).
-const char *const host_ids[SDL_HOST_COMMANDS] = {"fullscreen", "quick_save", "quick_load"};
-const char *const host_labels[SDL_HOST_COMMANDS] = {"Toggle fullscreen", "Quick save", "Quick load"};
-const int32_t host_defaults[SDL_HOST_COMMANDS] = {SDL_SCANCODE_INSERT, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN};
+const char *const host_ids[SDL_HOST_COMMANDS] = {"fullscreen", "quick_save",   "quick_load",   "rewind",
+                                                  "fast_forward", "pause_game", "frame_advance"};
+const char *const host_labels[SDL_HOST_COMMANDS] = {"Toggle fullscreen", "Quick save", "Quick load", "Rewind (hold)",
+                                                     "Fast-forward (hold)", "Pause", "Advance one frame"};
+// Keys the standard map leaves to no Amiga key.
+const int32_t host_defaults[SDL_HOST_COMMANDS] = {SDL_SCANCODE_INSERT,      SDL_SCANCODE_PAGEUP,       SDL_SCANCODE_PAGEDOWN,
+                                                  SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_PAUSE,
+                                                  SDL_SCANCODE_BACKSLASH};
 
 int32_t host_first() { return SDL_BIND_JOY_ACTIONS + int32_t(game_def.command_count); }
 

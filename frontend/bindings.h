@@ -20,7 +20,11 @@ enum SdlHostCommand {
     SDL_HOST_FULLSCREEN = 0,
     SDL_HOST_QUICK_SAVE = 1,
     SDL_HOST_QUICK_LOAD = 2,
-    SDL_HOST_COMMANDS = 3,
+    SDL_HOST_REWIND = 3,        // held
+    SDL_HOST_FAST_FORWARD = 4,  // held
+    SDL_HOST_PAUSE = 5,
+    SDL_HOST_FRAME_ADVANCE = 6, // while paused
+    SDL_HOST_COMMANDS = 7,
 };
 
 struct SdlBinding {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "ahead.h"
 #include "disks.h"
 #include "png.h"
 
@@ -21,6 +22,7 @@ struct RunOptions {
     int no_sprites;
     int no_crt;
     int scale;
+    int run_ahead; // -1: as the setting says
 };
 
 extern Machine machine;
@@ -29,6 +31,10 @@ extern int sdl_booted; // the machine has been booted from the disks now present
 // Set by Ctrl+C or a termination request; both roads then end as a closed window does. A second
 // one ends the program at once.
 extern volatile std::sig_atomic_t sdl_interrupted;
+// Run-ahead's buffers, and the picture of the machine's last frame as the player sees it (run
+// ahead when run-ahead is on).
+extern Ahead sdl_ahead;
+AmigaPicture sdl_picture();
 
 void sdl_log(const char *text);
 void sdl_report_headless(int error, const char *text);

@@ -23,11 +23,13 @@ Machine machine;
 char sdl_pref[1024];
 int sdl_booted;
 volatile std::sig_atomic_t sdl_interrupted;
+Ahead sdl_ahead;
 
 namespace {
 
 constexpr int SDL_MAX_IMAGES = 16;
 constexpr int SDL_MAX_SCALE = 32;
+constexpr int SDL_MAX_RUN_AHEAD = 3;
 
 char sdl_script_text[65536];
 Script sdl_script;
@@ -61,7 +63,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: %s [-h | --help] [--headless] [--frames N] [--script FILE] [--shot-dir DIR]\n"
                  "          [--state PATH] [--pref DIR] [--dump FILE] [--no-sprites] [--no-crt] [--scale N]\n"
-                 "          [--record FILE] [--version]\n"
+                 "          [--record FILE] [--run-ahead N] [--version]\n"
                  "          <image>...\n"
                  "Run '%s --help' for what each argument does.\n",
                  game_def.id, game_def.id);
@@ -116,11 +118,14 @@ void help() {
         "  --scale N        window: open at N times the game's view, N from 1 to %d,\n"
         "                   and draw at that whole multiple, or the largest that fits;\n"
         "                   overrides the 'scale' setting until it is changed in the menu\n"
+        "  --run-ahead N    compute the picture N frames ahead (0 to %d) with the keys as\n"
+        "                   held, so that they show sooner; in a window it overrides the\n"
+        "                   'run_ahead' setting until it is changed in the menu\n"
         "  --record FILE    window: write the play (keys, mouse, joystick, disks, states,\n"
         "                   screenshots) to FILE as an input script, which\n"
         "                   --headless --script replays to the same frames\n"
         "\nKeys in the window\n  %-16s menu (disks, settings and hacks); pauses the game\n",
-        menu_key, g.id, SDL_MAX_SCALE, menu_key);
+        menu_key, g.id, SDL_MAX_SCALE, SDL_MAX_RUN_AHEAD, menu_key);
     if (!g.no_state_keys) std::printf("  F5 / F9          save / load the state file\n");
     std::printf("  F12              screenshot into the shot directory\n");
     if (sdl_bindings_alt_enter()) std::printf("  Alt+Enter        fullscreen on or off\n");
@@ -148,13 +153,13 @@ void help() {
                 "  3 script timeout\n");
 }
 
-// A whole decimal number from 1 to 32, the entire text consumed.
-bool parse_scale(const char *text, int *scale) {
+// A whole decimal number from `low` to `high`, the entire text consumed.
+bool parse_number(const char *text, int low, int high, int *number) {
     char *end;
     errno = 0;
     long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < 1 || value > SDL_MAX_SCALE) return false;
-    *scale = int(value);
+    if (errno || end == text || *end || value < low || value > high) return false;
+    *number = int(value);
     return true;
 }
 
@@ -199,7 +204,8 @@ int parse_command_line(int argc, char **argv, RunOptions *o, const char **images
                               : !std::strcmp(arg, "--pref")     ? pref
                               : !std::strcmp(arg, "--record")   ? &o->record
                                                                 : nullptr;
-        bool known = target || !std::strcmp(arg, "--scale") || !std::strcmp(arg, "--frames");
+        bool known = target || !std::strcmp(arg, "--scale") || !std::strcmp(arg, "--frames") ||
+                     !std::strcmp(arg, "--run-ahead");
         if (!known || !value) {
             usage();
             return 2;
@@ -209,7 +215,8 @@ int parse_command_line(int argc, char **argv, RunOptions *o, const char **images
             *target = value;
         } else if (!std::strcmp(arg, "--frames")) {
             o->frames = std::atoi(value);
-        } else if (!parse_scale(value, &o->scale)) {
+        } else if (!std::strcmp(arg, "--run-ahead") ? !parse_number(value, 0, SDL_MAX_RUN_AHEAD, &o->run_ahead)
+                                                    : !parse_number(value, 1, SDL_MAX_SCALE, &o->scale)) {
             usage();
             return 2;
         }
@@ -307,12 +314,15 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
         sdl_flush_disks(&machine);
         if (machine.disk_access != access)
             std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.disk_access - access);
+        if (o.run_ahead > 0) ahead_run(&sdl_ahead, &machine, o.run_ahead); // a stop ahead comes true next
     }
     sdl_flush_disks(&machine);
     return finish(o, result);
 }
 
 } // namespace
+
+AmigaPicture sdl_picture() { return ahead_picture(&sdl_ahead, &machine); }
 
 void sdl_log(const char *text) {
     std::fprintf(stdout, "%s\n", text);
@@ -359,6 +369,7 @@ const char *sdl_state_load(const char *path, SdlReporter report) {
         report(1, text);
         return problem;
     }
+    ahead_clear(&sdl_ahead);
     std::snprintf(text, sizeof text, "state loaded from %.1000s (frame %u)", path, machine.frame_count);
     report(0, text);
     return nullptr;
@@ -369,7 +380,7 @@ int sdl_shot(const RunOptions &o, const char *name, const SdlRect &rect) {
     char path[1280];
     SDL_CreateDirectory(o.shot_dir); // a folder that cannot be made shows as the file not written
     bool fits = std::snprintf(path, sizeof path, "%s/%s.png", o.shot_dir, name) < int(sizeof path);
-    if (!fits || sdl_png_write(path, &machine, rect) < 0) {
+    if (!fits || sdl_png_write(path, sdl_picture(), rect) < 0) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return -1;
     }
@@ -407,6 +418,7 @@ int sdl_script_step(const RunOptions &o) {
 // Attaches the disks, fills the game's drives and boots, or resets a machine booted before.
 int sdl_boot(SdlLogSink log) {
     const int32_t *drives = sdl_disks_boot_drives();
+    ahead_clear(&sdl_ahead);
     sdl_disks_attach(&machine, log);
     for (uint32_t d = 0; d < 4 && d < game_def.drive_count; d++) amiga_insert(&machine, int(d), drives[d]);
     if (!machine.fatal && (machine.booted ? amiga_reset(&machine) : amiga_boot(&machine)) == 0) return 0;
@@ -422,6 +434,7 @@ int main(int argc, char **argv) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_platform_catch_interrupts(&sdl_interrupted);
     RunOptions o = {};
+    o.run_ahead = -1;
     const char *images[SDL_MAX_IMAGES];
     int image_count = 0;
     const char *pref = nullptr;
@@ -443,6 +456,10 @@ int main(int argc, char **argv) {
     }
     amiga_init(&machine);
     machine.log_fn = sdl_log;
+    if (ahead_init(&sdl_ahead) < 0) {
+        std::fprintf(stderr, "out of memory for run-ahead\n");
+        return 1;
+    }
     if (o.no_sprites) machine.show_sprites = 0;
     if (sdl_disks_init(sdl_pref) < 0) return 2;
 

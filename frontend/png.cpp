@@ -80,14 +80,14 @@ int write_file(const char *path, int width, int height, uint8_t colour_type, siz
 
 } // namespace
 
-int sdl_png_write(const char *path, const Machine *m, const SdlRect &r) {
+int sdl_png_write(const char *path, const AmigaPicture &picture, const SdlRect &r) {
     if (r.width < 1 || r.width > SDL_PNG_MAX_WIDTH || r.height < 1 || r.height > SDL_PNG_MAX_HEIGHT) return -1;
     const size_t row = 1 + 3 * size_t(r.width), raw = row * size_t(r.height);
     for (int y = 0; y < r.height; y++) {
         uint8_t *p = sdl_png_raw + size_t(y) * row;
         *p++ = 0; // filter: none
         for (int x = 0; x < r.width; x++) {
-            const uint32_t c = denise_capture(m, r.x + x, r.y + y - 17);
+            const uint32_t c = denise_capture_in(picture, r.x + x, r.y + y - 17);
             *p++ = uint8_t(c >> 16);
             *p++ = uint8_t(c >> 8);
             *p++ = uint8_t(c);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct Machine;
+struct AmigaPicture;
 
 // A rectangle in low-resolution picture coordinates: pixel (x + c, y + r) of the picture is
 // denise_capture at (x + c, y + r - 17).
@@ -18,7 +18,7 @@ inline constexpr int SDL_PNG_MAX_HEIGHT = 288;
 
 // Writes the picture within `rect` to `path`, replacing any file there. Returns 0, or -1 when the
 // rectangle is empty or larger than the frame, or the file cannot be created or fully written.
-int sdl_png_write(const char *path, const Machine *m, const SdlRect &rect);
+int sdl_png_write(const char *path, const AmigaPicture &picture, const SdlRect &rect);
 // Writes pixels (rows top first, each 0xAARRGGBB) as 8-bit truecolour with alpha; -1 when the
 // picture is empty or holds more bytes than a frame, or the file cannot be written.
 int sdl_png_write_pixels(const char *path, const uint32_t *pixels, int width, int height);

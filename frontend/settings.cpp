@@ -1,4 +1,4 @@
-// settings.cpp - settings.ini: the key-value table in the order keys were first seen, the five
+// settings.cpp - settings.ini: the key-value table in the order keys were first seen, the
 // host settings with their defaults, typed reads that fall back to the default with a message,
 // and choices from the menu stored and saved at once. Keys no one reads are kept as they are.
 #include "settings.h"
@@ -6,6 +6,7 @@
 #include <SDL3/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "amiga.h"
@@ -13,6 +14,9 @@
 
 const char *const sdl_scale_choices[] = {"integer", "float", nullptr};
 const char *const sdl_stereo_choices[] = {"original", "modern", nullptr};
+const char *const sdl_run_ahead_choices[] = {"0", "1", "2", "3", nullptr};
+const char *const sdl_rewind_choices[] = {"0", "15", "30", "60", "120", "300", nullptr};
+const char *const sdl_fast_forward_choices[] = {"2", "4", "8", "16", nullptr};
 
 const GameSetting sdl_settings[SDL_SETTING_COUNT] = {
     {"mouse_capture", "Capture the mouse",
@@ -34,6 +38,16 @@ const GameSetting sdl_settings[SDL_SETTING_COUNT] = {
      "modern: each side also hears the other's sound, softer and a fraction of a millisecond later, as "
      "from two speakers.",
      1, 1, sdl_stereo_choices},
+    {"run_ahead", "Run-ahead",
+     "Frames the picture is computed ahead of the game with the keys as they are held, so that a key "
+     "shows that many frames sooner than on the real machine. 0: off. Each frame costs that many more "
+     "frames of emulation.",
+     1, 0, sdl_run_ahead_choices},
+    {"rewind", "Rewind seconds",
+     "How far back the Rewind key can step the game, in seconds. 0: off.", 1, 3, sdl_rewind_choices},
+    {"fast_forward", "Fast-forward limit",
+     "The most times real speed the game runs while the Fast-forward key is held.", 1, 2,
+     sdl_fast_forward_choices},
 };
 
 namespace {
@@ -180,6 +194,11 @@ void sdl_settings_apply(Machine *m, int with_hacks) {
 int sdl_setting(int index) {
     ensure_defaults();
     return sdl_setting_values[index];
+}
+
+int sdl_setting_number(int index) {
+    const GameSetting &s = sdl_settings[index];
+    return s.kind == 1 ? std::atoi(s.choices[sdl_setting(index)]) : sdl_setting(index);
 }
 
 void sdl_setting_override(int index, int value) {

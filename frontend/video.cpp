@@ -191,7 +191,7 @@ void sdl_video_reduce(const uint32_t *frame, const int32_t view[4], uint32_t *ou
     }
 }
 
-void sdl_video_draw(SDL_Window *window, const Machine *m) {
+void sdl_video_draw(SDL_Window *window, const AmigaPicture &picture) {
     SdlVideoRect rect;
     if (sdl_video_rect(window, &rect) < 0) return;
     bool crt = video_crt_program && sdl_setting(SDL_SETTING_CRT);
@@ -209,11 +209,11 @@ void sdl_video_draw(SDL_Window *window, const Machine *m) {
 
     const int32_t *v = video_view;
     if (crt) {
-        sdl_video_reduce(m->frame, v, video_crt_pixels);
+        sdl_video_reduce(picture.pixels, v, video_crt_pixels);
         upload(video_crt_texture, v[2], v[3], video_crt_pixels);
     } else {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(AMIGA_FRAME_W));
-        upload(video_texture, 2 * v[2], 2 * v[3], m->frame + size_t(2 * v[1]) * AMIGA_FRAME_W + 2 * v[0]);
+        upload(video_texture, 2 * v[2], 2 * v[3], picture.pixels + size_t(2 * v[1]) * AMIGA_FRAME_W + 2 * v[0]);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     glUseProgram(crt ? video_crt_program : video_program);

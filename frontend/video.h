@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct Machine;
+struct AmigaPicture;
 struct SDL_Window;
 
 // The frame buffer in low-resolution pixels: each covers 2 x 2 frame-buffer pixels.
@@ -31,7 +31,7 @@ int sdl_video_rect(SDL_Window *window, SdlVideoRect *out);
 // The same for a drawable of the given size: forced scale, then the "scale" setting.
 int sdl_video_fit(int32_t drawable_width, int32_t drawable_height, SdlVideoRect *out);
 // One picture into the window's default framebuffer; the caller swaps.
-void sdl_video_draw(SDL_Window *window, const Machine *m);
+void sdl_video_draw(SDL_Window *window, const AmigaPicture &picture);
 void sdl_video_quit();
 
 // The CRT path's input: the view of frame (rows of AMIGA_FRAME_W pixels) reduced to one pixel per

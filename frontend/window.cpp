@@ -117,6 +117,10 @@ struct Loop {
     uint8_t held[SDL_SCANCODE_COUNT];
     SdlPaceWatch watch;
     uint32_t pictures; // drawn in this run
+    int paused;        // by the Pause key, not the menu
+    int advance;       // frames the Advance key asked for while paused
+    int fast;          // the Fast-forward key is held
+    int rewinding;     // the Rewind key is held
 };
 
 void notify_menu_key() {
@@ -232,6 +236,7 @@ void release_all(Loop &l) {
         if (l.held[sc]) game_key(l, SDL_Scancode(sc), false);
     sdl_bindings_release();
     l.left = l.right = l.pressed = 0;
+    l.fast = l.rewinding = 0;
 }
 
 void toggle_fullscreen() {
@@ -286,8 +291,16 @@ bool host_key(SDL_Scancode sc) {
     return sc == sdl_menu_key() || sc == SDL_SCANCODE_F12 || state_key(sc) || sdl_bindings_host_command(sc) >= 0;
 }
 
-void host_key_press(const Loop &l, SDL_Scancode sc) {
+// A host key's press or release: the held commands start and stop, the others act on the press.
+void host_key_event(Loop &l, SDL_Scancode sc, bool down) {
     const int command = sdl_bindings_host_command(sc);
+    if (command == SDL_HOST_FAST_FORWARD || command == SDL_HOST_REWIND) {
+        int &held = command == SDL_HOST_FAST_FORWARD ? l.fast : l.rewinding;
+        if (down && !held) sdl_menu_notify(command == SDL_HOST_FAST_FORWARD ? "Fast-forward" : "Rewinding", 0);
+        held = down;
+        return;
+    }
+    if (!down) return;
     if (sc == sdl_menu_key())
         sdl_menu_show(1);
     else if (sc == SDL_SCANCODE_F12)
@@ -296,6 +309,12 @@ void host_key_press(const Loop &l, SDL_Scancode sc) {
         save_state(l.o->state, sdl_report_headless);
     else if (command == SDL_HOST_QUICK_LOAD || (command < 0 && sc == SDL_SCANCODE_F9))
         load_state(l.o->state, sdl_report_headless);
+    else if (command == SDL_HOST_PAUSE) {
+        l.paused = !l.paused;
+        l.advance = 0;
+        sdl_menu_notify(l.paused ? "Paused" : "Running", 0);
+    } else if (command == SDL_HOST_FRAME_ADVANCE && l.paused)
+        l.advance++;
 }
 
 void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
@@ -322,7 +341,7 @@ void key_event(Loop &l, const SDL_KeyboardEvent &k, const SDL_Event &e) {
     }
     if (k.repeat) return;
     if (host_key(sc)) {
-        if (k.down) host_key_press(l, sc);
+        host_key_event(l, sc, k.down);
         return;
     }
     if (sdl_bindings_key(sc, k.down)) return;
@@ -522,7 +541,9 @@ int frame(Loop &l) {
         return -1;
     }
     sdl_flush_disks(&machine);
-    if (l.audio)
+    if (l.fast) // fast-forward is silent: its sound would come faster and higher
+        l.audio_read = machine.paula.frames_written;
+    else if (l.audio)
         l.audio_read = sdl_stereo_hand_over(&machine, l.audio_read, uint32_t(SDL_GetAudioStreamQueued(l.audio)) / 4,
                                             sdl_setting(SDL_SETTING_STEREO) == 1, put_audio, l.audio);
     return 0;
@@ -530,12 +551,25 @@ int frame(Loop &l) {
 
 // The frames due since the last picture (more than one when drawing took longer than a frame, so
 // that the game keeps real time and the pictures between are skipped); -1 to end the loop.
+// The frames due before the next picture: at the PAL rate, that many times over while fast-forward
+// is held, none while paused but those the Advance key asked for. Then the picture is run ahead.
 int frames(Loop &l) {
-    const int due = sdl_pace_frames_due(SDL_GetTicksNS(), &l.deadline);
-    for (int i = 0; i < due; i++) {
-        if (frame(l) < 0) return -1;
-        l.deadline += SDL_FRAME_NS;
+    int due, each = 1;
+    if (l.paused) {
+        due = l.advance;
+        l.advance = 0;
+    } else {
+        due = sdl_pace_frames_due(SDL_GetTicksNS(), &l.deadline);
+        if (l.fast) each = sdl_setting_number(SDL_SETTING_FAST_FORWARD);
     }
+    for (int i = 0; i < due; i++) {
+        for (int f = 0; f < each; f++)
+            if (frame(l) < 0) return -1;
+        if (!l.paused) l.deadline += SDL_FRAME_NS;
+    }
+    const int ahead = sdl_setting_number(SDL_SETTING_RUN_AHEAD);
+    if (due && ahead && !l.fast) ahead_run(&sdl_ahead, &machine, ahead); // a stop ahead comes true next
+    if (l.paused || l.fast) return 0;
     if (sdl_pace_watch(&l.watch, due))
         sdl_menu_notify(sdl_setting(SDL_SETTING_CRT)
                             ? "Drawing is slower than the game: frames are skipped. The plain picture (CRT off, "
@@ -618,6 +652,7 @@ int sdl_run_window(const RunOptions &o, const char *const *images, int image_cou
     sdl_settings_apply(&machine, !o.script);
     sdl_bindings_apply();
     if (o.no_crt) sdl_setting_override(SDL_SETTING_CRT, 0);
+    if (o.run_ahead >= 0) sdl_setting_override(SDL_SETTING_RUN_AHEAD, o.run_ahead);
     if (o.scale) sdl_scale_force(o.scale);
 
     Loop l = {};
@@ -659,11 +694,11 @@ int sdl_run_window(const RunOptions &o, const char *const *images, int image_cou
         host_modes(l);
         const bool playing = sdl_booted && !sdl_menu_is_open();
         if (playing && frames(l) < 0) break;
-        sdl_video_draw(l.window, &machine);
+        sdl_video_draw(l.window, sdl_picture());
         sdl_menu_render(l.window);
         SDL_GL_SwapWindow(l.window);
         l.pictures++;
-        pace(l, playing);
+        pace(l, playing && !l.paused);
     }
     std::printf("window: %u pictures drawn\n", l.pictures);
     sdl_record_close();

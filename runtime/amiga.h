@@ -354,6 +354,11 @@ int game_anchor_ok(const Machine *m, const GameAnchor *anchor);
 size_t state_size();
 size_t state_save(const Machine *m, uint8_t *buffer);
 const char *state_load(Machine *m, const uint8_t *buffer, size_t length);
+// The same sections as bare bytes within one process, for run-ahead: no header, no checks, and
+// every byte put back (the per-LVO call counts too). state_copy_size() bytes.
+size_t state_copy_size();
+void state_copy_out(const Machine *m, uint8_t *buffer);
+void state_copy_in(Machine *m, const uint8_t *buffer);
 
 // ---- Boot, reset and drives (boot.cpp). Roles hold host images the disk layer owns.
 const uint8_t *amiga_attach(Machine *m, int role, const uint8_t *image, uint8_t *overlay);

@@ -540,11 +540,15 @@ int32_t denise_next_fetch(const Machine *m) {
     return fetch_start(d);
 }
 
-uint32_t denise_capture(const Machine *m, int32_t x, int32_t y) {
-    const int32_t row = 2 * y + 34 + m->denise.shown_field, column = 2 * x;
+AmigaPicture denise_picture(const Machine *m) { return {m->frame, m->denise.shown_field}; }
+
+uint32_t denise_capture_in(const AmigaPicture &p, int32_t x, int32_t y) {
+    const int32_t row = 2 * y + 34 + p.field, column = 2 * x;
     if (row < 0 || row >= int32_t(AMIGA_FRAME_H) || column < 0 || column >= int32_t(AMIGA_FRAME_W)) return 0;
-    return m->frame[uint32_t(row) * AMIGA_FRAME_W + uint32_t(column)];
+    return p.pixels[uint32_t(row) * AMIGA_FRAME_W + uint32_t(column)];
 }
+
+uint32_t denise_capture(const Machine *m, int32_t x, int32_t y) { return denise_capture_in(denise_picture(m), x, y); }
 
 void denise_sprite_control(Machine *m, int n, int words) {
     Sprite &sp = m->denise.sprites[n];

@@ -69,7 +69,15 @@ void denise_write(Machine *m, uint32_t offset, uint16_t value);
 // ---- Copper: whether bitplane DMA owns the copper slot at colour clock hpos
 int denise_copper_blocked(const Machine *m, int32_t hpos);
 
-// ---- The picture: the lores pixel at position 120 + x on line 42 + y of the last field.
+// ---- The picture: a finished frame's pixels and the field it shows last; the machine's own, or
+// one kept elsewhere (run-ahead's).
+struct AmigaPicture {
+    const uint32_t *pixels; // AMIGA_FRAME_W x AMIGA_FRAME_H
+    int32_t field;
+};
+AmigaPicture denise_picture(const Machine *m);
+// The lores pixel at position 120 + x on line 42 + y of the picture's last field.
+uint32_t denise_capture_in(const AmigaPicture &p, int32_t x, int32_t y);
 uint32_t denise_capture(const Machine *m, int32_t x, int32_t y);
 
 // ---- Sprites

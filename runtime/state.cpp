@@ -134,6 +134,29 @@ size_t state_save(const Machine *m, uint8_t *buffer) {
     return size_t(p - buffer);
 }
 
+size_t state_copy_size() {
+    size_t total = 0;
+    for (const StateField &f : state_fields) total += f.size;
+    return total;
+}
+
+void state_copy_out(const Machine *m, uint8_t *buffer) {
+    const auto *record = reinterpret_cast<const uint8_t *>(m);
+    for (const StateField &f : state_fields) {
+        std::memcpy(buffer, record + f.offset, f.size);
+        buffer += f.size;
+    }
+}
+
+void state_copy_in(Machine *m, const uint8_t *buffer) {
+    auto *record = reinterpret_cast<uint8_t *>(m);
+    for (const StateField &f : state_fields) {
+        std::memcpy(record + f.offset, buffer, f.size);
+        buffer += f.size;
+    }
+    m->next_event = 0; // the restored chipset's next event is worked out again
+}
+
 const char *state_load(Machine *m, const uint8_t *buffer, size_t length) {
     if (length < HEADER || std::memcmp(buffer, STATE_MAGIC, sizeof STATE_MAGIC)) return "not an Orvandexis state";
     if (get32(buffer + 8) != STATE_VERSION) return "written in another state format";

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "ahead.h"
 #include "denise.h"
 #include "png.h"
 #include "system_fixture.h"
@@ -79,7 +80,7 @@ uint32_t picture(const Machine *m, const std::string &name) {
             *at++ = uint8_t(c >> 16), *at++ = uint8_t(c >> 8), *at++ = uint8_t(c);
         }
     std::filesystem::create_directories(SHOTS);
-    sdl_png_write((std::string(SHOTS) + "/" + name + ".png").c_str(), m, SdlRect{0, 17, WIDTH, HEIGHT});
+    sdl_png_write((std::string(SHOTS) + "/" + name + ".png").c_str(), denise_picture(m), SdlRect{0, 17, WIDTH, HEIGHT});
     return amiga_crc32(rgb, sizeof rgb);
 }
 
@@ -202,6 +203,53 @@ TEST(DemoState, LoadedMidGameItPlaysOnIdentically) {
     EXPECT_EQ(before.first, after.first) << "the picture";
     EXPECT_EQ(before.second, after.second) << "what the program printed";
     EXPECT_TRUE(first == second) << "the machine";
+}
+
+// Run-ahead two frames after every frame of a game that ends in a new high score: the sound, the
+// machine, Disk 1's contents and the printed lines are those of the same game played without it.
+TEST(DemoRunAhead, NothingOfTheFramesAheadStays) {
+    struct Played {
+        std::vector<int16_t> sound;
+        std::vector<uint8_t> machine;
+        Bytes disk1;
+        std::vector<std::string> lines;
+    };
+    static Ahead ahead;
+    ASSERT_EQ(ahead_init(&ahead), 0);
+    auto play = [](int frames_ahead) {
+        Played p;
+        Machine *m = boot_to_first_table();
+        if (!m) return p;
+        uint32_t read = m->paula.frames_written;
+        auto frame = [&] {
+            amiga_run_frame(m);
+            for (; read != m->paula.frames_written; read++)
+                for (int16_t side : m->paula.ring[read % PAULA_RING_FRAMES]) p.sound.push_back(side);
+            if (frames_ahead) ahead_run(&ahead, m, frames_ahead);
+        };
+        for (int ball = 0; ball < 3; ball++) {
+            amiga_key(m, KEY_RETURN, 0), frame(), amiga_key(m, KEY_RETURN, 1);
+            for (int flip = 0; flip < 80; flip++) {
+                for (int f = 0; f < 9; f++) frame();
+                amiga_key(m, KEY_LEFT_SHIFT, 0), frame(), amiga_key(m, KEY_LEFT_SHIFT, 1);
+            }
+        }
+        amiga_key(m, KEY_ESCAPE, 0), frame(), amiga_key(m, KEY_ESCAPE, 1);
+        for (int f = 0; f < 50; f++) frame();
+        p.machine.resize(state_copy_size());
+        state_copy_out(m, p.machine.data());
+        p.disk1 = disk1_copy;
+        p.lines = console_lines();
+        return p;
+    };
+    const Played plain = play(0), ahead2 = play(2);
+    ASSERT_FALSE(plain.sound.empty());
+    EXPECT_TRUE(plain.sound == ahead2.sound) << "the sound";
+    EXPECT_TRUE(plain.machine == ahead2.machine) << "the machine";
+    EXPECT_TRUE(plain.disk1 == ahead2.disk1) << "Disk 1";
+    EXPECT_NE(plain.disk1, disks[0]) << "the game saved its high score";
+    EXPECT_EQ(plain.lines, ahead2.lines) << "what the program printed";
+    ahead_free(&ahead);
 }
 
 // Disk 3 out of its drive: F2 asks for Bolt3 on the Workbench screen. Cancelled, the title says

@@ -137,7 +137,7 @@ protected:
     static std::vector<uint32_t> draw(const char *shot) {
         std::vector<uint32_t> pixels(size_t(W) * H), top_first(pixels.size());
         for (int frame = 0; frame < 3; frame++) {
-            sdl_video_draw(window, &machine); // as the window loop: the picture, then the menu
+            sdl_video_draw(window, denise_picture(&machine)); // as the window loop: the picture, then the menu
             sdl_menu_render(window);
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << shot;
             if (frame == 2) {

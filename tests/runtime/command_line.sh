@@ -28,6 +28,7 @@ expect 2 '' "$usage_line" --bogus --help
 expect 0 '^boltrush [0-9][0-9.]*$' '' --version --bogus
 expect 2 '' "^Run 'boltrush --help' for what each argument does.$" --frames
 for scale in 0 33 3x ""; do expect 2 '' "$usage_line" --scale "$scale"; done
+for frames in -1 4 1x; do expect 2 '' "$usage_line" --run-ahead "$frames"; done
 expect 2 '' "$usage_line" $(seq -f 'image%g.adf' 1 17)
 expect 2 '^frames 0, instructions 0, cycles 0, reads 0, loads 0$' '^Bolt Rush is missing: Disk 1$' --headless
 expect 2 '' '^Bolt Rush is missing: Disk 1$' --headless --frames abc --scale 32 --no-sprites --no-crt

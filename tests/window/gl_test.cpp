@@ -92,7 +92,7 @@ protected:
 
     // The back buffer after one draw, rows top first, 0x00RRGGBB.
     static std::vector<uint32_t> draw(int width, int height) {
-        sdl_video_draw(window, &machine);
+        sdl_video_draw(window, denise_picture(&machine));
         std::vector<uint32_t> pixels(size_t(width) * size_t(height)), top_first(pixels.size());
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
