@@ -126,11 +126,11 @@ TEST(Png, RefusesWhatItCannotWrite) {
         EXPECT_EQ(sdl_png_write(path.c_str(), denise_picture(m), r), -1);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    EXPECT_EQ(sdl_png_write((folder / "none/shot.png").c_str(), m, {0, 17, 320, 256}), -1);
-    EXPECT_EQ(sdl_png_write("/dev/full", m, {0, 17, 320, 256}), -1); // every write fails
+    EXPECT_EQ(sdl_png_write((folder / "none/shot.png").c_str(), denise_picture(m), {0, 17, 320, 256}), -1);
+    EXPECT_EQ(sdl_png_write("/dev/full", denise_picture(m), {0, 17, 320, 256}), -1); // every write fails
     // An existing file is replaced whole.
     write_text(path, std::string(400000, 'x'));
-    EXPECT_EQ(sdl_png_write(path.c_str(), m, {0, 17, 1, 1}), 0);
+    EXPECT_EQ(sdl_png_write(path.c_str(), denise_picture(m), {0, 17, 1, 1}), 0);
     uint32_t width = 0, height = 0;
     EXPECT_EQ(pixels_of(chunks_of(read_file(path)), &width, &height).size(), 3u);
 }

@@ -25,7 +25,9 @@ const std::vector<Bound> keyboard_defaults = {{82, JOY_UP},    {81, JOY_DOWN},  
                                               {228, JOY_FIRE}, {224, JOY_FIRE}, {44, JOY_FIRE2}};
 const std::vector<Bound> pad_defaults = {{SOUTH, JOY_FIRE}, {EAST, JOY_FIRE2}, {WEST, JOY_FIRE}, {NORTH, JOY_FIRE}};
 // The game's commands, then the host's: fullscreen, quick save, quick load.
-const std::vector<Bound> command_defaults = {{19, PAUSE}, {72, PAUSE}, {41, QUIT}, {73, 8}, {75, 9}, {78, 10}};
+// The host's Pause key is this game's own pause: the host's Pause command is left without a key.
+const std::vector<Bound> command_defaults = {{19, PAUSE}, {72, PAUSE}, {41, QUIT}, {73, 8}, {75, 9},
+                                             {78, 10},    {47, 11},    {48, 12},   {49, 14}};
 
 std::vector<Bound> join(std::initializer_list<std::vector<Bound>> parts) {
     std::vector<Bound> all;
@@ -47,7 +49,7 @@ TEST(PadBindings, JoystickDefaults) {
     EXPECT_EQ(table(), join({keyboard_defaults, pad_defaults, command_defaults}));
     EXPECT_EQ(sdl_menu_key(), SDL_SCANCODE_F1);
     EXPECT_EQ(sdl_commands_first(), 0);
-    EXPECT_EQ(sdl_commands_end(), 11);
+    EXPECT_EQ(sdl_commands_end(), 15);
     EXPECT_STREQ(sdl_command_label(JOY_FIRE2), "Joystick button 2");
     EXPECT_STREQ(sdl_command_label(QUIT), "Quit");
 }
@@ -111,7 +113,7 @@ TEST(PadBindings, ControllerBindingsStored) {
     ASSERT_EQ(sdl_bindings_add(SDL_BIND_PAD + 9, JOY_FIRE2), 0);
     EXPECT_EQ(read_text(dir / "settings.ini"),
               "bind=82:joy_up 81:joy_down 80:joy_left 79:joy_right 228:joy_fire 224:joy_fire 44:joy_fire2 19:pause "
-              "72:pause 41:quit 73:fullscreen 75:quick_save 78:quick_load\nbind_pad=a:joy_fire b:joy_fire x:joy_fire y:joy_fire leftshoulder:joy_fire2\n");
+              "72:pause 41:quit 73:fullscreen 75:quick_save 78:quick_load 47:rewind 48:fast_forward 49:frame_advance\nbind_pad=a:joy_fire b:joy_fire x:joy_fire y:joy_fire leftshoulder:joy_fire2\n");
     EXPECT_EQ(apply_settings(dir, read_text(dir / "settings.ini")), "");
     EXPECT_EQ(table(), join({keyboard_defaults,
                              command_defaults,

@@ -203,10 +203,19 @@ std::string apply_settings(const TempFolder &dir, const std::string &text) {
     return testing::internal::GetCapturedStderr();
 }
 
-constexpr int HIRES = 6, LOWRES = 7, FULLSCREEN = 8, QUICK_SAVE = 9, QUICK_LOAD = 10;
-constexpr int HOME = 74, END = 77, INSERT = 73, PAGE_UP = 75, PAGE_DOWN = 78;
-const std::vector<Bound> DEFAULTS = {{HOME, HIRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, QUICK_SAVE},
-                                     {PAGE_DOWN, QUICK_LOAD}};
+constexpr int HIRES = 6, LOWRES = 7, FULLSCREEN = 8, QUICK_SAVE = 9, QUICK_LOAD = 10, REWIND = 11,
+              FAST_FORWARD = 12, PAUSE_GAME = 13, FRAME_ADVANCE = 14;
+constexpr int HOME = 74, END = 77, INSERT = 73, PAGE_UP = 75, PAGE_DOWN = 78, LEFT_BRACKET = 47, RIGHT_BRACKET = 48,
+              PAUSE = 72, BACKSLASH = 49;
+// The host's rewind, fast-forward, pause and advance keys, after the others.
+const std::vector<Bound> PLAY_KEYS = {
+    {LEFT_BRACKET, REWIND}, {RIGHT_BRACKET, FAST_FORWARD}, {PAUSE, PAUSE_GAME}, {BACKSLASH, FRAME_ADVANCE}};
+std::vector<Bound> with_play_keys(std::vector<Bound> rows) {
+    rows.insert(rows.end(), PLAY_KEYS.begin(), PLAY_KEYS.end());
+    return rows;
+}
+const std::vector<Bound> DEFAULTS = with_play_keys(
+    {{HOME, HIRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, QUICK_SAVE}, {PAGE_DOWN, QUICK_LOAD}});
 
 } // namespace
 
@@ -216,13 +225,14 @@ TEST(Bindings, TheGamesDefaultsAndActions) {
     EXPECT_EQ(table(), DEFAULTS);
     EXPECT_EQ(sdl_menu_key(), SDL_SCANCODE_F11);
     EXPECT_EQ(sdl_commands_first(), 6) << "no joystick: only the commands are listed";
-    EXPECT_EQ(sdl_commands_end(), 11);
+    EXPECT_EQ(sdl_commands_end(), 15);
     EXPECT_STREQ(sdl_command_label(HIRES), "Switch to hires");
     EXPECT_STREQ(sdl_command_label(2), "Joystick left");
     EXPECT_STREQ(sdl_command_label(FULLSCREEN), "Toggle fullscreen");
     EXPECT_STREQ(sdl_command_label(QUICK_SAVE), "Quick save");
     EXPECT_STREQ(sdl_command_label(QUICK_LOAD), "Quick load");
-    EXPECT_EQ(sdl_command_label(11), nullptr);
+    EXPECT_STREQ(sdl_command_label(FRAME_ADVANCE), "Advance one frame");
+    EXPECT_EQ(sdl_command_label(15), nullptr);
     EXPECT_EQ(sdl_command_label(-1), nullptr);
     EXPECT_EQ(sdl_command_pad(5), 1);
     EXPECT_EQ(sdl_command_pad(HIRES), 0);
@@ -233,12 +243,14 @@ TEST(Bindings, TheGamesDefaultsAndActions) {
     EXPECT_EQ(sdl_bindings_host_command(INSERT), SDL_HOST_FULLSCREEN);
     EXPECT_EQ(sdl_bindings_host_command(PAGE_UP), SDL_HOST_QUICK_SAVE);
     EXPECT_EQ(sdl_bindings_host_command(PAGE_DOWN), SDL_HOST_QUICK_LOAD);
+    EXPECT_EQ(sdl_bindings_host_command(LEFT_BRACKET), SDL_HOST_REWIND);
+    EXPECT_EQ(sdl_bindings_host_command(PAUSE), SDL_HOST_PAUSE);
     EXPECT_EQ(sdl_bindings_host_command(HOME), -1);
     EXPECT_EQ(sdl_bindings_host_command(0), -1);
     EXPECT_EQ(sdl_bindings_host_key(SDL_HOST_QUICK_LOAD), PAGE_DOWN);
     EXPECT_EQ(sdl_bindings_key(INSERT, 1), 0);
     // The host's defaults take nothing the game uses: its keys, its commands', the menu's, F12.
-    for (int32_t key : {INSERT, PAGE_UP, PAGE_DOWN}) {
+    for (int32_t key : {INSERT, PAGE_UP, PAGE_DOWN, LEFT_BRACKET, RIGHT_BRACKET, PAUSE, BACKSLASH}) {
         for (uint32_t i = 0; i < game_def.key_count; i++) EXPECT_NE(game_def.keys[i].host_scancode, key);
         for (uint32_t i = 0; i < game_def.command_count; i++) {
             EXPECT_NE(game_def.commands[i].key1, key);
@@ -249,7 +261,7 @@ TEST(Bindings, TheGamesDefaultsAndActions) {
     }
     EXPECT_EQ(sdl_bindings_key(HOME, 1), 0) << "a command is a key press, not a held joystick bit";
     EXPECT_EQ(sdl_bindings_joystick(), 0);
-    EXPECT_EQ(sdl_bindings_get(5), nullptr);
+    EXPECT_EQ(sdl_bindings_get(int(DEFAULTS.size())), nullptr);
     EXPECT_EQ(sdl_bindings_get(-1), nullptr);
 }
 
@@ -267,10 +279,10 @@ TEST(Bindings, LoadingTheStoredKeyboardTable) {
         {"bind=  75:hires   76:lowres  \n", {{75, HIRES}, {76, LOWRES}}, ""},
         {"bind=0000000000000000000000000000075:hires\n", {{75, HIRES}}, ""}, // a 31-character key
         {"bind=75:hires 82:joy_up\n",
-         {{75, HIRES}, {HOME, HIRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}},
+         with_play_keys({{75, HIRES}, {HOME, HIRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}}),
          "settings.ini: ignoring bind=75:hires 82:joy_up\n"}, // no joystick in this game; Page Up taken
         {"bind=74:lowres 74:hires\n",
-         {{HOME, LOWRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, QUICK_SAVE}, {PAGE_DOWN, QUICK_LOAD}},
+         with_play_keys({{HOME, LOWRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, QUICK_SAVE}, {PAGE_DOWN, QUICK_LOAD}}),
          "settings.ini: ignoring bind=74:lowres 74:hires\n"},
         {"bind=x5:hires\n", DEFAULTS, "settings.ini: ignoring bind=x5:hires\n"},
         {"bind=+75:hires\n", DEFAULTS, "settings.ini: ignoring bind=+75:hires\n"},
@@ -300,23 +312,29 @@ TEST(Bindings, LoadingTheStoredKeyboardTable) {
 TEST(Bindings, ChangesAreStoredAndReadBack) {
     TempFolder dir;
     apply_settings(dir, "scale=integer\n");
-    const std::string host = " 73:fullscreen 75:quick_save 78:quick_load";
+    const std::string host =
+        " 73:fullscreen 75:quick_save 78:quick_load 47:rewind 48:fast_forward 72:pause_game 49:frame_advance";
     ASSERT_EQ(sdl_bindings_add(76, LOWRES), 0);
     EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:hires 77:lowres" + host + " 76:lowres\nbind_pad=\n");
     ASSERT_EQ(sdl_bindings_add(HOME, LOWRES), 0) << "a bound key moves to its new action in its place";
     ASSERT_EQ(sdl_bindings_add(PAGE_UP, FULLSCREEN), 0);
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, FULLSCREEN},
-                                           {PAGE_DOWN, QUICK_LOAD}, {76, LOWRES}}));
+    std::vector<Bound> rows =
+        with_play_keys({{HOME, LOWRES}, {END, LOWRES}, {INSERT, FULLSCREEN}, {PAGE_UP, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}});
+    rows.push_back({76, LOWRES});
+    EXPECT_EQ(table(), rows);
     EXPECT_EQ(sdl_bindings_host_key(SDL_HOST_QUICK_SAVE), 0) << "quick save has lost its only key";
     sdl_bindings_remove(END);
     sdl_bindings_remove(INSERT);
     EXPECT_EQ(read_text(dir / "settings.ini"),
-              "scale=integer\nbind=74:lowres 75:fullscreen 78:quick_load 76:lowres\nbind_pad=\n");
+              "scale=integer\nbind=74:lowres 75:fullscreen 78:quick_load 47:rewind 48:fast_forward 72:pause_game "
+              "49:frame_advance 76:lowres\nbind_pad=\n");
     EXPECT_EQ(apply_settings(dir, read_text(dir / "settings.ini")), "");
-    EXPECT_EQ(table(), (std::vector<Bound>{{HOME, LOWRES}, {PAGE_UP, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}, {76, LOWRES}}))
+    rows = with_play_keys({{HOME, LOWRES}, {PAGE_UP, FULLSCREEN}, {PAGE_DOWN, QUICK_LOAD}});
+    rows.push_back({76, LOWRES});
+    EXPECT_EQ(table(), rows)
         << "a stored table keeps the commands the player unbound unbound";
     sdl_bindings_remove(END); // not bound: nothing changes
-    EXPECT_EQ(sdl_bindings_count(), 4);
+    EXPECT_EQ(sdl_bindings_count(), 8);
     sdl_bindings_reset();
     EXPECT_EQ(read_text(dir / "settings.ini"), "scale=integer\nbind=74:hires 77:lowres" + host + "\nbind_pad=\n");
     EXPECT_EQ(table(), DEFAULTS);
@@ -330,7 +348,7 @@ TEST(Bindings, RefusedBindings) {
     };
     const Case refused[] = {
         {75, 0}, // a joystick action in a game without one
-        {75, 11}, // past the commands
+        {75, 15}, // past the commands
         {75, -1},
         {0, HIRES}, // keyboard keys are 1 to 511
         {-3, HIRES},
