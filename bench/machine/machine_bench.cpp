@@ -14,6 +14,7 @@
 // instruction per call on the register loop, through the machine's own memory map but without
 // the frame loop. Times are the process's CPU time, which other work on the host disturbs less
 // than the wall clock.
+#include "ahead.h"
 #include "amiga.h"
 #include "flat_image.h"
 #include "m68k.h"
@@ -121,9 +122,12 @@ Machine *demo_start(bool table) {
     return m;
 }
 
+Ahead ahead;
+
 // DEMO_FRAMES frames; in play, Return every 100 frames (a ball served is launched) and a flipper
-// every 9, alternating, each key held for one frame.
-Timing time_demo(bool play) {
+// every 9, alternating, each key held for one frame; with run-ahead after each frame, the frames
+// counted are the true ones.
+Timing time_demo(bool play, int frames_ahead) {
     Machine *m = demo_start(play);
     uint64_t insns = m->insns;
     double t0 = cpu_seconds();
@@ -132,10 +136,23 @@ Timing time_demo(bool play) {
         const int key = !play ? 0 : i % 100 == 0 ? KEY_RETURN : i % 9 == 0 ? flipper : 0;
         if (key) amiga_key(m, key, 0);
         amiga_run_frame(m);
+        if (frames_ahead) ahead_run(&ahead, m, frames_ahead);
         if (key) amiga_key(m, key, 1);
     }
     double elapsed = cpu_seconds() - t0;
     return {DEMO_FRAMES / elapsed, double(m->insns - insns) / elapsed / 1e6};
+}
+
+// Run-ahead's copy of the machine out and back in, on the table in play: microseconds for each.
+double time_state_copy() {
+    Machine *m = demo_start(true);
+    constexpr int COPIES = 500;
+    double t0 = cpu_seconds();
+    for (int i = 0; i < COPIES; i++) {
+        state_copy_out(m, ahead.snapshot);
+        state_copy_in(m, ahead.snapshot);
+    }
+    return (cpu_seconds() - t0) / (2 * COPIES) * 1e6;
 }
 
 // The bare interpreter: one m68k_execute(1) per instruction, nothing else.
@@ -195,25 +212,37 @@ int main(int argc, char **argv) {
             std::printf(" %10.1f  (machine at %.0f%% of bare)", bare, 100 * best.mips / bare);
         std::printf("\n");
     }
-    const char *const demo_rows[2] = {"demo: title screen", "demo: table in play"};
+    const char *const demo_rows[5] = {"demo: title screen", "demo: table in play", "demo: table, run-ahead 1",
+                                      "demo: table, run-ahead 2", "demo: table, run-ahead 3"};
     bool have_disks = demo_read_disks();
-    for (int play = 0; play < 2; play++) {
-        if (only && only != 4 + play) continue;
+    if (ahead_init(&ahead) < 0) return 1;
+    for (int row = 0; row < 5; row++) {
+        const bool play = row > 0;
+        const int frames_ahead = row > 1 ? row - 1 : 0;
+        if (only && only != 4 + (row > 0)) continue;
         if (!have_disks) {
-            std::printf("%-38s skipped: %s/bolt1.adf to bolt5.adf are missing\n", demo_rows[play], DEMO_DISKS);
+            std::printf("%-38s skipped: %s/bolt1.adf to bolt5.adf are missing\n", demo_rows[row], DEMO_DISKS);
             continue;
         }
         Timing best{0, 0};
         for (int r = 0; r < repeat; r++) {
-            Timing t = time_demo(play);
+            Timing t = time_demo(play, frames_ahead);
             if (machine.fatal) {
-                std::printf("%-38s stopped: %s\n", demo_rows[play], machine.fatal_text);
+                std::printf("%-38s stopped: %s\n", demo_rows[row], machine.fatal_text);
                 return 1;
             }
             if (t.frames_per_second > best.frames_per_second) best = t;
         }
-        std::printf("%-38s %10.1f %8.1f %13.1f\n", demo_rows[play], best.frames_per_second,
+        std::printf("%-38s %10.1f %8.1f %13.1f\n", demo_rows[row], best.frames_per_second,
                     best.frames_per_second / REAL_FRAMES_PER_SECOND, best.mips);
+    }
+    if (have_disks && (!only || only == 5)) {
+        double best = 1e9;
+        for (int r = 0; r < repeat; r++) {
+            const double t = time_state_copy();
+            best = t < best ? t : best;
+        }
+        std::printf("%-38s %10.1f us each way (%zu bytes)\n", "demo: run-ahead's state copy", best, state_copy_size());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
