@@ -25,9 +25,22 @@ constexpr size_t RING_AT = offsetof(Paula, ring), RING_END = RING_AT + sizeof Pa
 constexpr uint32_t RING_FRAME = sizeof Paula::ring[0];
 static_assert(offsetof(Hle, lvo_calls) == 0, "the counts kept over a rewind open the hle section");
 
-size_t held_size() {
+// Values a state leaves out that still steer what follows: the odd CPU cycle and the sound
+// output's filters. The copy keeps them after the sections, so that play goes on from a frame
+// stepped back to as it went the first time.
+constexpr struct {
+    size_t offset, size;
+} extras[] = {{offsetof(Machine, cycle_carry), sizeof Machine::cycle_carry}, {offsetof(Machine, audio_out), sizeof(AudioOut)}};
+
+size_t sections_size() {
     size_t total = 0;
     for (const StateField &f : state_fields) total += f.size;
+    return total;
+}
+
+size_t held_size() {
+    size_t total = sections_size();
+    for (const auto &e : extras) total += e.size;
     return total;
 }
 
@@ -190,12 +203,18 @@ template <typename Visit> void each_change(const Rewind *r, const Machine *m, Vi
         }
         at += uint32_t(f.size);
     }
+    for (const auto &e : extras) {
+        visit(record + e.offset, at, e.size);
+        at += uint32_t(e.size);
+    }
 }
+
 
 void prime(Rewind *r, Machine *m) {
     const auto *record = reinterpret_cast<const uint8_t *>(m);
     uint8_t *to = r->held;
     for (const StateField &f : state_fields) to = static_cast<uint8_t *>(std::memcpy(to, record + f.offset, f.size)) + f.size;
+    for (const auto &e : extras) to = static_cast<uint8_t *>(std::memcpy(to, record + e.offset, e.size)) + e.size;
     clear_marks(m);
     r->primed = 1;
     r->count = 0;
@@ -267,6 +286,11 @@ int rewind_back(Rewind *r, Machine *m, uint32_t frames) {
         r->count--;
     }
     state_put(m, r->held, 0);
+    const uint8_t *from = r->held + sections_size();
+    for (const auto &e : extras) {
+        std::memcpy(reinterpret_cast<uint8_t *>(m) + e.offset, from, e.size);
+        from += e.size;
+    }
     clear_marks(m); // the machine is the copy again
     return 0;
 }
