@@ -486,8 +486,12 @@ void denise_end_line(Machine *m) {
     for (uint32_t r = row; r < row + (d.interlace ? 1 : 2); r++) {
         uint32_t *dst = m->frame + r * AMIGA_FRAME_W;
         if (!std::memcmp(dst, source, AMIGA_FRAME_W * sizeof *dst)) continue;
+        // The equal ends, two pixels at a time, then one.
+        auto same = [&](uint32_t at) { return !std::memcmp(dst + at, source + at, 2 * sizeof *dst); };
         uint32_t from = 0, to = AMIGA_FRAME_W;
+        while (same(from)) from += 2;
         while (dst[from] == source[from]) from++;
+        while (same(to - 2)) to -= 2;
         while (dst[to - 1] == source[to - 1]) to--;
         std::memcpy(dst + from, source + from, (to - from) * sizeof *dst);
         uint16_t(&columns)[2] = m->changed_columns[r];
