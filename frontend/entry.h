@@ -10,6 +10,7 @@
 #include "png.h"
 
 struct Machine;
+struct Rewind;
 
 struct RunOptions {
     int headless;
@@ -26,6 +27,7 @@ struct RunOptions {
 };
 
 extern Machine machine;
+extern Rewind sdl_rewind; // the machine's rewind history: kept in headless runs, cleared on a boot or a load
 extern char sdl_pref[1024];
 extern int sdl_booted; // the machine has been booted from the disks now present
 // Set by Ctrl+C or a termination request; both roads then end as a closed window does. A second

@@ -17,9 +17,11 @@
 #include "image.h"
 #include "platform.h"
 #include "png.h"
+#include "rewind.h"
 #include "script.h"
 
 Machine machine;
+Rewind sdl_rewind;
 char sdl_pref[1024];
 int sdl_booted;
 volatile std::sig_atomic_t sdl_interrupted;
@@ -30,6 +32,7 @@ namespace {
 constexpr int SDL_MAX_IMAGES = 16;
 constexpr int SDL_MAX_SCALE = 32;
 constexpr int SDL_MAX_RUN_AHEAD = 3;
+constexpr uint32_t HEADLESS_REWIND_SECONDS = 60;
 
 char sdl_script_text[65536];
 Script sdl_script;
@@ -294,6 +297,10 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
         std::fprintf(stderr, "%s is missing: %s\n", game_def.title, missing);
         return finish(o, 2);
     }
+    if (rewind_init(&sdl_rewind, HEADLESS_REWIND_SECONDS) < 0) {
+        std::fprintf(stderr, "out of memory for %u seconds of rewind history\n", HEADLESS_REWIND_SECONDS);
+        return finish(o, 1);
+    }
     if (sdl_boot(sdl_log) < 0) return 1;
     int result = 0;
     while (!sdl_interrupted) {
@@ -311,6 +318,7 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
             result = 1;
             break;
         }
+        rewind_capture(&sdl_rewind, &machine);
         sdl_flush_disks(&machine);
         if (machine.disk_access != access)
             std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.disk_access - access);
@@ -370,6 +378,9 @@ const char *sdl_state_load(const char *path, SdlReporter report) {
         return problem;
     }
     ahead_clear(&sdl_ahead);
+    // The history's past is not this machine's: it starts again at the loaded frame.
+    rewind_clear(&sdl_rewind);
+    rewind_capture(&sdl_rewind, &machine);
     std::snprintf(text, sizeof text, "state loaded from %.1000s (frame %u)", path, machine.frame_count);
     report(0, text);
     return nullptr;
@@ -404,6 +415,14 @@ int sdl_script_step(const RunOptions &o) {
         case SCRIPT_LOAD:
             if (sdl_state_load(o.state, sdl_report_headless)) return 2;
             break;
+        case SCRIPT_REWIND:
+            if (rewind_back(&sdl_rewind, &machine, uint32_t(sdl_script.rewind)) == 0) {
+                ahead_clear(&sdl_ahead);
+                break;
+            }
+            std::fprintf(stderr, "script error: line %d: rewind %d: the history holds %u frames\n", sdl_script.line_number,
+                         sdl_script.rewind, rewind_frames(&sdl_rewind));
+            return 2;
         case SCRIPT_ENDED: return 0;
         case SCRIPT_TIMEOUT:
             std::fprintf(stderr, "script timeout: %s\n", sdl_script.message);
@@ -421,7 +440,11 @@ int sdl_boot(SdlLogSink log) {
     ahead_clear(&sdl_ahead);
     sdl_disks_attach(&machine, log);
     for (uint32_t d = 0; d < 4 && d < game_def.drive_count; d++) amiga_insert(&machine, int(d), drives[d]);
-    if (!machine.fatal && (machine.booted ? amiga_reset(&machine) : amiga_boot(&machine)) == 0) return 0;
+    if (!machine.fatal && (machine.booted ? amiga_reset(&machine) : amiga_boot(&machine)) == 0) {
+        rewind_clear(&sdl_rewind); // a new run: the history starts at its first frame
+        rewind_capture(&sdl_rewind, &machine);
+        return 0;
+    }
     if (!sdl_fatal_shown) sdl_report_fatal();
     return -1;
 }

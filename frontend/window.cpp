@@ -20,6 +20,7 @@
 #include "pace.h"
 #include "pad.h"
 #include "record.h"
+#include "rewind.h"
 #include "settings.h"
 #include "stereo.h"
 #include "video.h"
@@ -121,6 +122,8 @@ struct Loop {
     int advance;       // frames the Advance key asked for while paused
     int fast;          // the Fast-forward key is held
     int rewinding;     // the Rewind key is held
+    int rewind_end;    // the history ran out while the Rewind key was held
+    int rewind_seconds; // the history's length as set up
 };
 
 void notify_menu_key() {
@@ -298,6 +301,7 @@ void host_key_event(Loop &l, SDL_Scancode sc, bool down) {
         int &held = command == SDL_HOST_FAST_FORWARD ? l.fast : l.rewinding;
         if (down && !held) sdl_menu_notify(command == SDL_HOST_FAST_FORWARD ? "Fast-forward" : "Rewinding", 0);
         held = down;
+        l.rewind_end = 0;
         return;
     }
     if (!down) return;
@@ -541,6 +545,7 @@ int frame(Loop &l) {
         return -1;
     }
     sdl_flush_disks(&machine);
+    rewind_capture(&sdl_rewind, &machine);
     if (l.fast) // fast-forward is silent: its sound would come faster and higher
         l.audio_read = machine.paula.frames_written;
     else if (l.audio)
@@ -551,8 +556,34 @@ int frame(Loop &l) {
 
 // The frames due since the last picture (more than one when drawing took longer than a frame, so
 // that the game keeps real time and the pictures between are skipped); -1 to end the loop.
+// The rewind history as the menu leaves it: set up again for a changed length, and forgotten once
+// the menu has been open, where the game's world may change (hacks, disks, a loaded state).
+void rewind_settle(Loop &l) {
+    const int seconds = sdl_setting_number(SDL_SETTING_REWIND);
+    if (seconds != l.rewind_seconds || !sdl_rewind.held) {
+        if (rewind_init(&sdl_rewind, uint32_t(seconds)) < 0) sdl_menu_notify("Rewind is off: no memory for its history", 1);
+        l.rewind_seconds = seconds;
+    } else {
+        rewind_clear(&sdl_rewind);
+    }
+}
+
+// One step back through the rewind history, in place of a frame: the sound of the frames stepped
+// back over is not played again, and a recording says so, so that it replays the same.
+void rewind_step(Loop &l) {
+    if (rewind_back(&sdl_rewind, &machine, 1) < 0) {
+        if (!l.rewind_end) sdl_menu_notify(l.rewind_seconds ? "Rewind: the start of the history" : "Rewind is off (Settings)", 0);
+        l.rewind_end = 1;
+        return;
+    }
+    ahead_clear(&sdl_ahead);
+    l.audio_read = machine.paula.frames_written;
+    sdl_record_directive("rewind 1");
+}
+
 // The frames due before the next picture: at the PAL rate, that many times over while fast-forward
-// is held, none while paused but those the Advance key asked for. Then the picture is run ahead.
+// is held, steps back instead while rewind is held, none while paused but those the Advance key
+// asked for. Then the picture is run ahead.
 int frames(Loop &l) {
     int due, each = 1;
     if (l.paused) {
@@ -561,6 +592,10 @@ int frames(Loop &l) {
     } else {
         due = sdl_pace_frames_due(SDL_GetTicksNS(), &l.deadline);
         if (l.fast) each = sdl_setting_number(SDL_SETTING_FAST_FORWARD);
+    }
+    if (l.rewinding && !l.paused) {
+        for (int i = 0; i < due; i++, l.deadline += SDL_FRAME_NS) rewind_step(l);
+        return 0;
     }
     for (int i = 0; i < due; i++) {
         for (int f = 0; f < each; f++)
@@ -657,6 +692,7 @@ int sdl_run_window(const RunOptions &o, const char *const *images, int image_cou
 
     Loop l = {};
     l.o = &o;
+    rewind_settle(l);
     l.cursor_shown = -1;
     if (o.record && sdl_record_open(o.record) < 0) return 2;
     if (open_window(l) < 0) {
@@ -690,7 +726,10 @@ int sdl_run_window(const RunOptions &o, const char *const *images, int image_cou
             l.result = 1;
             break;
         }
-        if (sdl_menu_is_open()) release_all(l);
+        if (sdl_menu_is_open()) {
+            release_all(l);
+            rewind_settle(l);
+        }
         host_modes(l);
         const bool playing = sdl_booted && !sdl_menu_is_open();
         if (playing && frames(l) < 0) break;

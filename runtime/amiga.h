@@ -18,6 +18,8 @@ inline constexpr uint32_t AMIGA_SLOW_BASE = 0xC00000;
 inline constexpr uint32_t AMIGA_HLE_BASE = 0xF00000; // library vectors jump here; never executed
 inline constexpr uint32_t AMIGA_HLE_END = 0xF20000;
 inline constexpr uint32_t AMIGA_DISK_SIZE = 901120; // 80 cylinders x 2 heads x 11 sectors x 512
+inline constexpr uint32_t AMIGA_RAM_SIZE = AMIGA_CHIP_SIZE + AMIGA_SLOW_SIZE;
+inline constexpr uint32_t AMIGA_PAGE_SHIFT = 8; // RAM pages a write marks: 256 bytes
 
 // Beam timing: ticks are periods of the 7.09 MHz clock (half a colour clock), PAL, never interlaced.
 inline constexpr uint32_t SCHED_LINE_TICKS = 454;
@@ -249,7 +251,7 @@ struct Machine {
 
     DiskRole roles[8];
     int8_t drive_role[4]; // role in each drive, -1 = empty
-    LoadRecord loads[4096];
+    LoadRecord loads[4096]; // appended to only, up to a reset
     uint32_t load_count;
     uint32_t load_reads;
     uint32_t disk_access;
@@ -270,6 +272,16 @@ struct Machine {
     uint8_t hook_bitmap[(AMIGA_CHIP_SIZE + AMIGA_SLOW_SIZE) / 16]; // a bit per RAM word
 
     uint32_t frame[AMIGA_FRAME_W * AMIGA_FRAME_H];
+
+    // What has changed since the rewind history last looked: a byte per RAM page any write
+    // reached (set by every write path, also when the value stays the same); per row of the
+    // picture drawn with other pixels, a byte and the columns from the first to past the last
+    // changed; or everything, the whole record replaced (a reset, a loaded state). Host-side, not
+    // saved.
+    uint8_t written_pages[AMIGA_RAM_SIZE >> AMIGA_PAGE_SHIFT];
+    uint8_t changed_rows[AMIGA_FRAME_H];
+    uint16_t changed_columns[AMIGA_FRAME_H][2];
+    uint8_t changed_all;
 
     int32_t fatal;
     char fatal_text[512];
@@ -312,7 +324,12 @@ void mem_write16(Machine *m, uint32_t address, uint32_t value);
 void mem_write32(Machine *m, uint32_t address, uint32_t value);
 uint8_t mem_io_read8(Machine *m, uint32_t address);
 void mem_io_write8(Machine *m, uint32_t address, uint32_t value);
-uint8_t *mem_ram(Machine *m, uint32_t address);
+const uint8_t *mem_ram(const Machine *m, uint32_t address);
+// The host bytes of LENGTH bytes at ADDRESS, all in one RAM run, for the caller to write (the
+// pages are marked written); null when the span is not wholly in RAM.
+uint8_t *mem_ram_span(Machine *m, uint32_t address, uint32_t length);
+// Marks the whole record changed: after a reset or a loaded state.
+inline void mem_mark_all(Machine *m) { m->changed_all = 1; }
 uint16_t mem_chip16(const Machine *m, uint32_t address);
 void mem_chip_write16(Machine *m, uint32_t address, uint16_t value);
 void mem_dma_load(Machine *m, uint32_t address, const uint8_t *source, uint32_t count);
@@ -354,6 +371,18 @@ int game_anchor_ok(const Machine *m, const GameAnchor *anchor);
 size_t state_size();
 size_t state_save(const Machine *m, uint8_t *buffer);
 const char *state_load(Machine *m, const uint8_t *buffer, size_t length);
+// The members of the machine record a state holds, in the state's order.
+struct StateField {
+    const char *name;
+    const char *mismatch; // the text when the section does not match this build
+    size_t offset, size;
+};
+inline constexpr uint32_t STATE_FIELD_COUNT = 23;
+extern const StateField state_fields[STATE_FIELD_COUNT];
+// Copies checked sections into the machine: the first at `sections`, each next one `gap` bytes
+// after the end of the one before. The per-LVO call counts stay the process's own; all RAM and
+// the picture are marked changed.
+void state_put(Machine *m, const uint8_t *sections, size_t gap);
 // The same sections as bare bytes within one process, for run-ahead: no header, no checks, and
 // every byte put back (the per-LVO call counts too). state_copy_size() bytes.
 size_t state_copy_size();

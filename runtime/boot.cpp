@@ -105,6 +105,7 @@ void amiga_insert(Machine *m, int drive, int role) {
 
 int amiga_boot(Machine *m) {
     int df0 = m->drive_role[0];
+    mem_mark_all(m); // a new run: nothing is as the rewind history last saw it
     interp_init(m);
     hle_build(m);
 

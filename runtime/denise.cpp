@@ -480,10 +480,25 @@ void denise_end_line(Machine *m) {
     const Denise &d = m->denise;
     if (d.line < FIRST_FRAME_LINE || d.line >= FIRST_FRAME_LINE + AMIGA_FRAME_H / 2) return;
     // Positions 120-454 make the frame's 670 columns; an interlaced frame writes every other row.
-    uint32_t row = 2 * (d.line - FIRST_FRAME_LINE) + (d.interlace ? d.short_frame : 0);
-    uint32_t *dst = m->frame + row * AMIGA_FRAME_W;
-    std::memcpy(dst, d.line_pixels[FIRST_DRAWN], AMIGA_FRAME_W * sizeof *dst);
-    if (!d.interlace) std::memcpy(dst + AMIGA_FRAME_W, dst, AMIGA_FRAME_W * sizeof *dst);
+    // Only the pixels that differ are written, and their columns marked for the rewind history.
+    const uint32_t row = 2 * (d.line - FIRST_FRAME_LINE) + (d.interlace ? d.short_frame : 0);
+    const uint32_t *source = d.line_pixels[FIRST_DRAWN];
+    for (uint32_t r = row; r < row + (d.interlace ? 1 : 2); r++) {
+        uint32_t *dst = m->frame + r * AMIGA_FRAME_W;
+        if (!std::memcmp(dst, source, AMIGA_FRAME_W * sizeof *dst)) continue;
+        // The equal ends, two pixels at a time, then one.
+        auto same = [&](uint32_t at) { return !std::memcmp(dst + at, source + at, 2 * sizeof *dst); };
+        uint32_t from = 0, to = AMIGA_FRAME_W;
+        while (same(from)) from += 2;
+        while (dst[from] == source[from]) from++;
+        while (same(to - 2)) to -= 2;
+        while (dst[to - 1] == source[to - 1]) to--;
+        std::memcpy(dst + from, source + from, (to - from) * sizeof *dst);
+        uint16_t(&columns)[2] = m->changed_columns[r];
+        if (!m->changed_rows[r] || from < columns[0]) columns[0] = uint16_t(from);
+        if (!m->changed_rows[r] || to > columns[1]) columns[1] = uint16_t(to);
+        m->changed_rows[r] = 1;
+    }
 }
 
 void denise_write(Machine *m, uint32_t r, uint16_t v) {

@@ -2,7 +2,8 @@
 // window, and the chip-RAM accessors used by DMA.
 //
 // RAM is decided by two bit tests and an offset with no call; only CIA and custom accesses catch
-// the chipset up first, and only unmapped ones reach the log-once table.
+// the chipset up first, and only unmapped ones reach the log-once table. Every write to RAM marks
+// its page in written_pages, one byte store, so that the rewind history compares only those.
 #include "amiga.h"
 
 namespace {
@@ -17,6 +18,8 @@ inline long ram_offset(uint32_t a) {
 // chip[] and slow[] are one block: a RAM offset indexes from the record's first byte.
 inline uint8_t *ram(Machine *m) { return reinterpret_cast<uint8_t *>(m); }
 static_assert(offsetof(Machine, chip) == 0 && offsetof(Machine, slow) == AMIGA_CHIP_SIZE);
+
+inline void mark(Machine *m, long o) { m->written_pages[o >> AMIGA_PAGE_SHIFT] = 1; }
 
 inline bool in_custom_window(uint32_t a) { return (a & 0xFFF000) == 0xDFF000; }
 
@@ -105,9 +108,10 @@ uint8_t mem_read8(Machine *m, uint32_t address) {
 void mem_write8(Machine *m, uint32_t address, uint32_t value) {
     uint32_t a = address & 0xFFFFFF;
     long o = ram_offset(a);
-    if (o >= 0)
+    if (o >= 0) {
         ram(m)[o] = uint8_t(value);
-    else
+        mark(m, o);
+    } else
         mem_io_write8(m, a, value);
 }
 
@@ -124,6 +128,7 @@ void mem_write16(Machine *m, uint32_t address, uint32_t value) {
         if (o >= 0) {
             ram(m)[o] = uint8_t(value >> 8);
             ram(m)[o + 1] = uint8_t(value);
+            mark(m, o); // an even word never straddles a page
         } else {
             io_write16(m, a, value);
         }
@@ -154,15 +159,25 @@ void mem_write32(Machine *m, uint32_t address, uint32_t value) {
         p[1] = uint8_t(value >> 16);
         p[2] = uint8_t(value >> 8);
         p[3] = uint8_t(value);
+        mark(m, o);
+        mark(m, o + 3);
         return;
     }
     mem_write16(m, a, value >> 16);
     mem_write16(m, a + 2, value);
 }
 
-uint8_t *mem_ram(Machine *m, uint32_t address) {
+const uint8_t *mem_ram(const Machine *m, uint32_t address) {
     long o = ram_offset(address & 0xFFFFFF);
-    return o >= 0 ? ram(m) + o : nullptr;
+    return o >= 0 ? reinterpret_cast<const uint8_t *>(m) + o : nullptr;
+}
+
+uint8_t *mem_ram_span(Machine *m, uint32_t address, uint32_t length) {
+    long first = ram_offset(address & 0xFFFFFF);
+    long last = length ? ram_offset((address + length - 1) & 0xFFFFFF) : first;
+    if (first < 0 || last - first != long(length ? length - 1 : 0)) return nullptr;
+    for (long page = first >> AMIGA_PAGE_SHIFT; page <= last >> AMIGA_PAGE_SHIFT; page++) m->written_pages[page] = 1;
+    return ram(m) + first;
 }
 
 uint16_t mem_chip16(const Machine *m, uint32_t address) {
@@ -174,12 +189,13 @@ void mem_chip_write16(Machine *m, uint32_t address, uint16_t value) {
     uint32_t a = address & 0x1FFFFE;
     m->chip[a] = uint8_t(value >> 8);
     m->chip[a + 1] = uint8_t(value);
+    mark(m, long(a));
 }
 
 void mem_dma_load(Machine *m, uint32_t address, const uint8_t *source, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) {
         uint32_t a = (address + i) & 0xFFFFFF;
-        uint8_t *p = mem_ram(m, a);
+        uint8_t *p = mem_ram_span(m, a, 1);
         if (!p) {
             amiga_fatal(m, "disk transfer to non-RAM address 0x%06X", a);
             return;

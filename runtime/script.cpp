@@ -340,6 +340,10 @@ int directive(Script *s, Machine *m, const Words &w) {
         if (!std::strcmp(argument, "load")) return SCRIPT_LOAD;
         return syntax(s, "expected `state save|load`");
     }
+    if (!std::strcmp(word, "rewind")) {
+        if (w.count != 2 || !number(argument, 1, INT32_MAX, &s->rewind)) return syntax(s, "expected `rewind <frames>`");
+        return SCRIPT_REWIND;
+    }
     if (!std::strcmp(word, "shot") && w.count > 1) {
         std::snprintf(s->shot, sizeof s->shot, "%s", argument);
         return SCRIPT_SHOT;

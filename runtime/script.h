@@ -9,8 +9,8 @@
 
 struct Machine;
 
-// What script_tick asks of the host. After SCRIPT_SHOT, SCRIPT_SAVE and SCRIPT_LOAD the host asks
-// again before running a frame; after the last three it stops asking.
+// What script_tick asks of the host. After SCRIPT_SHOT, SCRIPT_SAVE, SCRIPT_LOAD and SCRIPT_REWIND
+// the host asks again before running a frame; after ENDED, TIMEOUT and ERROR it stops asking.
 enum : int {
     SCRIPT_FRAME = 0,   // run one frame
     SCRIPT_SHOT = 1,    // take a screenshot named `shot`
@@ -19,6 +19,7 @@ enum : int {
     SCRIPT_ENDED = 4,   // the script has ended
     SCRIPT_TIMEOUT = 5, // `message` says what was never reached
     SCRIPT_ERROR = 6,   // `message` says what is wrong with the script
+    SCRIPT_REWIND = 7,  // step the machine back `rewind` frames through the rewind history
 };
 
 // The operation in progress between frames.
@@ -44,6 +45,7 @@ struct Script {
     int32_t joy_held;   // port 1 is held at joy_bits before every frame
     int32_t joy_bits;
     char shot[64];
+    int32_t rewind; // frames, for SCRIPT_REWIND
     char message[256];
 };
 

@@ -14,15 +14,12 @@ namespace {
 constexpr char STATE_MAGIC[8] = "VKSTATE";
 constexpr uint32_t STATE_VERSION = 3, ROLES = 8, HEADER = 44, NAME = 12, SECTION_HEAD = 16;
 
-struct StateField {
-    const char *name;
-    const char *mismatch; // the text when the section does not match this build
-    size_t offset, size;
-};
+} // namespace
 
 #define STATE_FIELD(member) \
     {#member, "the " #member " section does not match this build", offsetof(Machine, member), sizeof(Machine::member)}
 
+// Its length must be the declared one: a definition with another count does not compile.
 const StateField state_fields[] = {
     STATE_FIELD(chip),        STATE_FIELD(slow),       STATE_FIELD(cpu),        STATE_FIELD(cycles),
     STATE_FIELD(insns),       STATE_FIELD(done),       STATE_FIELD(frame_count), STATE_FIELD(copper),
@@ -31,9 +28,10 @@ const StateField state_fields[] = {
     STATE_FIELD(loads),       STATE_FIELD(load_count), STATE_FIELD(load_reads), STATE_FIELD(keys),
     STATE_FIELD(key_head),    STATE_FIELD(key_tail),   STATE_FIELD(frame),
 };
-static_assert(sizeof state_fields / sizeof *state_fields == 23);
 
 #undef STATE_FIELD
+
+namespace {
 
 void put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
@@ -185,15 +183,19 @@ const char *state_load(Machine *m, const uint8_t *buffer, size_t length) {
     if (at != length) return "truncated or oversized";
     if (const char *problem = check_values(m, candidate)) return problem;
 
+    state_put(m, buffer + HEADER + SECTION_HEAD, SECTION_HEAD);
+    return nullptr;
+}
+
+void state_put(Machine *m, const uint8_t *sections, size_t gap) {
     // The per-LVO call counts belong to this process's run, not to the state.
     uint32_t calls[HLE_LIBS_COUNTED][HLE_LVO_SLOTS];
     std::memcpy(calls, m->hle.lvo_calls, sizeof calls);
     auto *record = reinterpret_cast<uint8_t *>(m);
-    at = HEADER;
     for (const StateField &f : state_fields) {
-        std::memcpy(record + f.offset, buffer + at + SECTION_HEAD, f.size);
-        at += SECTION_HEAD + f.size;
+        std::memcpy(record + f.offset, sections, f.size);
+        sections += f.size + gap;
     }
     std::memcpy(m->hle.lvo_calls, calls, sizeof calls);
-    return nullptr;
+    mem_mark_all(m);
 }

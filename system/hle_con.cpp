@@ -73,22 +73,23 @@ Hle &hle(Machine *m) { return m->hle; }
 
 // ---- Pixels on the Workbench screen.
 
-uint8_t *plane(Machine *m, int n) { return mem_ram(m, hle(m).con_planes + uint32_t(n) * WB_PLANE); }
+uint32_t plane(Machine *m, int n) { return hle(m).con_planes + uint32_t(n) * WB_PLANE; }
 
 void pixel(Machine *m, int32_t x, int32_t y, uint8_t pen) {
     if (x < 0 || y < 0 || x >= WB_WIDTH || y >= WB_HEIGHT) return;
     uint32_t at = uint32_t(y * WB_ROW + x / 8);
     uint8_t bit = uint8_t(0x80 >> (x & 7));
     for (int n = 0; n < 2; n++) {
-        uint8_t &byte = plane(m, n)[at];
-        byte = pen >> n & 1 ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
+        const uint32_t address = plane(m, n) + at;
+        const uint32_t byte = hle_r8(m, address);
+        hle_w8(m, address, pen >> n & 1 ? byte | bit : byte & ~uint32_t(bit));
     }
 }
 
 uint8_t pen_at(Machine *m, int32_t x, int32_t y) {
     uint32_t at = uint32_t(y * WB_ROW + x / 8);
     uint8_t bit = uint8_t(0x80 >> (x & 7));
-    return uint8_t((plane(m, 0)[at] & bit ? 1 : 0) | (plane(m, 1)[at] & bit ? 2 : 0));
+    return uint8_t((hle_r8(m, plane(m, 0) + at) & bit ? 1 : 0) | (hle_r8(m, plane(m, 1) + at) & bit ? 2 : 0));
 }
 
 void fill(Machine *m, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t pen) {
@@ -405,10 +406,10 @@ void background(Machine *m, bool save) {
     for (uint32_t p = 0; p < 2; p++)
         for (uint32_t y = 0; y < h.req_height; y++)
             for (uint32_t i = 0; i < bytes; i++) {
-                uint8_t &screen = plane(m, int(p))[y * WB_ROW + i];
-                uint32_t saved = h.req_save + (p * h.req_height + y) * bytes + i;
-                if (save) hle_w8(m, saved, screen);
-                else screen = hle_r8(m, saved);
+                const uint32_t screen = plane(m, int(p)) + y * WB_ROW + i;
+                const uint32_t saved = h.req_save + (p * h.req_height + y) * bytes + i;
+                if (save) hle_w8(m, saved, hle_r8(m, screen));
+                else hle_w8(m, screen, hle_r8(m, saved));
             }
 }
 

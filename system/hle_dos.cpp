@@ -361,9 +361,7 @@ const uint8_t *file_image(Machine *m, const Hle::DosFile &f, const char *verb) {
 
 // The host bytes of an Amiga buffer wholly in RAM, or null after the fatal stop.
 uint8_t *ram_buffer(Machine *m, uint32_t address, uint32_t length) {
-    uint8_t *first = mem_ram(m, address);
-    uint8_t *last = length ? mem_ram(m, address + length - 1) : first;
-    if (first && last && last - first == ptrdiff_t(length ? length - 1 : 0)) return first;
+    if (uint8_t *first = mem_ram_span(m, address, length)) return first;
     amiga_fatal(m, "dos: a buffer of %u bytes at 0x%06X is not wholly in RAM", length, address);
     return nullptr;
 }

@@ -119,8 +119,7 @@ void carve(Machine *m, ChunkWalk &w, uint32_t start, uint32_t length) {
 }
 
 void clear_block(Machine *m, uint32_t address, uint32_t length) {
-    uint8_t *p = mem_ram(m, address), *last = mem_ram(m, address + length - 1);
-    if (p && last == p + (length - 1)) {
+    if (uint8_t *p = mem_ram_span(m, address, length)) {
         std::memset(p, 0, length);
         return;
     }

@@ -77,8 +77,8 @@ uint32_t alloc(HunkLoad &l, uint64_t size, uint32_t requirements) {
 
 // Reads `bytes` of the file straight into Amiga RAM at `address`, which must be one run of RAM.
 bool read_into_ram(HunkLoad &l, uint32_t address, uint32_t bytes, bool &in_ram) {
-    uint8_t *p = mem_ram(l.m, address), *last = mem_ram(l.m, address + bytes - 1);
-    in_ram = p && last == p + (bytes - 1);
+    uint8_t *p = mem_ram_span(l.m, address, bytes);
+    in_ram = p != nullptr;
     return in_ram && read_exact(l, p, bytes);
 }
 

@@ -31,7 +31,7 @@ inline bool load_program(Machine *m, const char *name, uint32_t address = 0x1000
     FILE *f = std::fopen(path.c_str(), "rb");
     EXPECT_NE(f, nullptr) << path;
     if (!f) return false;
-    size_t n = std::fread(mem_ram(m, address), 1, max, f);
+    size_t n = std::fread(mem_ram_span(m, address, uint32_t(max)), 1, max, f);
     std::fclose(f);
     EXPECT_GT(n, 0u) << path;
     return n > 0;

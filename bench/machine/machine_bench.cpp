@@ -14,13 +14,23 @@
 // instruction per call on the register loop, through the machine's own memory map but without
 // the frame loop. Times are the process's CPU time, which other work on the host disturbs less
 // than the wall clock.
+//
+// The rewind history is timed on the two demo guests: the same frames with a capture after each,
+// the capture's own time per frame on the monotonic clock (cheaper to read around each call than
+// the CPU time; the best of the runs, also as a share of a frame's emulation without it), the
+// history's bytes per second of play, and what 60 seconds of it take with the copy of the last
+// frame.
 #include "ahead.h"
 #include "amiga.h"
 #include "flat_image.h"
 #include "m68k.h"
+#include "rewind.h"
 
 #include <sys/resource.h>
 
+#include <chrono>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +41,7 @@
 namespace {
 
 Machine machine;
+Rewind history;
 
 constexpr double REAL_FRAMES_PER_SECOND = 7093790.0 / SCHED_FRAME_TICKS;
 constexpr int WARM_UP_FRAMES = 25; // the guests set their screens up in the first few
@@ -57,7 +68,7 @@ double cpu_seconds() {
 // A fresh machine with the guest at 0x1000, entered in supervisor mode with interrupts masked.
 Machine *start(const std::vector<uint8_t> &image, uint32_t entry) {
     Machine *m = amiga_init(&machine);
-    std::memcpy(mem_ram(m, 0x1000), image.data(), image.size());
+    std::memcpy(mem_ram_span(m, 0x1000, uint32_t(image.size())), image.data(), image.size());
     interp_init(m);
     m->cpu.pc = entry;
     m->cpu.sr = 0x2700;
@@ -68,6 +79,7 @@ Machine *start(const std::vector<uint8_t> &image, uint32_t entry) {
 
 struct Timing {
     double frames_per_second, mips;
+    double capture_us, bytes_per_second, copy_bytes; // with the rewind history
 };
 
 Timing time_frames(const std::vector<uint8_t> &image, uint32_t entry) {
@@ -80,7 +92,7 @@ Timing time_frames(const std::vector<uint8_t> &image, uint32_t entry) {
         for (int i = 0; i < 50; i++, frames++) amiga_run_frame(m);
         elapsed = cpu_seconds() - t0;
     }
-    return {frames / elapsed, double(m->insns - insns) / elapsed / 1e6};
+    return {frames / elapsed, double(m->insns - insns) / elapsed / 1e6, 0, 0, 0};
 }
 
 // ---- The demo disk set.
@@ -125,12 +137,15 @@ Machine *demo_start(bool table) {
 Ahead ahead;
 
 // DEMO_FRAMES frames; in play, Return every 100 frames (a ball served is launched) and a flipper
-// every 9, alternating, each key held for one frame; with run-ahead after each frame, the frames
-// counted are the true ones.
-Timing time_demo(bool play, int frames_ahead) {
+// every 9, alternating, each key held for one frame. With `rewind`, the history captures every
+// frame, its first capture (the whole state) made before the timing; with `frames_ahead`, the
+// picture is run that far ahead after each frame (the frames counted are the true ones).
+Timing time_demo(bool play, bool rewind, int frames_ahead = 0) {
     Machine *m = demo_start(play);
+    if (rewind) rewind_capture(&history, m);
+    const size_t copy_bytes = rewind_bytes(&history);
     uint64_t insns = m->insns;
-    double t0 = cpu_seconds();
+    double t0 = cpu_seconds(), capturing = 0;
     for (uint32_t i = 0; i < DEMO_FRAMES && !m->fatal; i++) {
         const int flipper = i / 9 % 2 ? KEY_RIGHT_SHIFT : KEY_LEFT_SHIFT;
         const int key = !play ? 0 : i % 100 == 0 ? KEY_RETURN : i % 9 == 0 ? flipper : 0;
@@ -138,9 +153,22 @@ Timing time_demo(bool play, int frames_ahead) {
         amiga_run_frame(m);
         if (frames_ahead) ahead_run(&ahead, m, frames_ahead);
         if (key) amiga_key(m, key, 1);
+        if (rewind) {
+            const auto c0 = std::chrono::steady_clock::now();
+            rewind_capture(&history, m);
+            capturing += std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+        }
     }
     double elapsed = cpu_seconds() - t0;
-    return {DEMO_FRAMES / elapsed, double(m->insns - insns) / elapsed / 1e6};
+    Timing t{DEMO_FRAMES / elapsed, double(m->insns - insns) / elapsed / 1e6, 0, 0, 0};
+    if (rewind) {
+        const double held = rewind_frames(&history) / REAL_FRAMES_PER_SECOND;
+        t.capture_us = capturing / DEMO_FRAMES * 1e6;
+        t.bytes_per_second = double(rewind_bytes(&history) - copy_bytes) / held;
+        t.copy_bytes = double(copy_bytes);
+        rewind_clear(&history);
+    }
+    return t;
 }
 
 // Run-ahead's copy of the machine out and back in, on the table in play: microseconds for each.
@@ -191,7 +219,7 @@ int main(int argc, char **argv) {
             std::printf("%-38s skipped: %s.bin is missing\n", g.name, g.image);
             continue;
         }
-        Timing best{0, 0};
+        Timing best{};
         double bare = 0;
         bool register_loop = &g == &machine_guests[0];
         for (int r = 0; r < repeat; r++) {
@@ -212,36 +240,68 @@ int main(int argc, char **argv) {
             std::printf(" %10.1f  (machine at %.0f%% of bare)", bare, 100 * best.mips / bare);
         std::printf("\n");
     }
-    const char *const demo_rows[5] = {"demo: title screen", "demo: table in play", "demo: table, run-ahead 1",
-                                      "demo: table, run-ahead 2", "demo: table, run-ahead 3"};
+    const char *const demo_rows[2] = {"demo: title screen", "demo: table in play"};
     bool have_disks = demo_read_disks();
-    if (ahead_init(&ahead) < 0) return 1;
-    for (int row = 0; row < 5; row++) {
-        const bool play = row > 0;
-        const int frames_ahead = row > 1 ? row - 1 : 0;
-        if (only && only != 4 + (row > 0)) continue;
+    if (rewind_init(&history, 60) < 0) {
+        std::printf("no memory for the rewind history\n");
+        return 1;
+    }
+    Timing demo_best[2][2] = {}; // [play][rewind]
+    for (int play = 0; play < 2; play++) {
+        if (only && only != 4 + play) continue;
         if (!have_disks) {
-            std::printf("%-38s skipped: %s/bolt1.adf to bolt5.adf are missing\n", demo_rows[row], DEMO_DISKS);
+            std::printf("%-38s skipped: %s/bolt1.adf to bolt5.adf are missing\n", demo_rows[play], DEMO_DISKS);
             continue;
         }
-        Timing best{0, 0};
-        for (int r = 0; r < repeat; r++) {
-            Timing t = time_demo(play, frames_ahead);
-            if (machine.fatal) {
-                std::printf("%-38s stopped: %s\n", demo_rows[row], machine.fatal_text);
-                return 1;
+        for (int rewind = 0; rewind < 2; rewind++)
+            for (int r = 0; r < repeat; r++) {
+                Timing t = time_demo(play, rewind);
+                if (machine.fatal) {
+                    std::printf("%-38s stopped: %s\n", demo_rows[play], machine.fatal_text);
+                    return 1;
+                }
+                Timing &best = demo_best[play][rewind];
+                if (t.frames_per_second > best.frames_per_second) {
+                    best.frames_per_second = t.frames_per_second;
+                    best.mips = t.mips;
+                }
+                if (rewind && (best.capture_us == 0 || t.capture_us < best.capture_us)) {
+                    best.capture_us = t.capture_us;
+                    best.bytes_per_second = t.bytes_per_second;
+                    best.copy_bytes = t.copy_bytes;
+                }
             }
-            if (t.frames_per_second > best.frames_per_second) best = t;
-        }
-        std::printf("%-38s %10.1f %8.1f %13.1f\n", demo_rows[row], best.frames_per_second,
+        const Timing &best = demo_best[play][0];
+        std::printf("%-38s %10.1f %8.1f %13.1f\n", demo_rows[play], best.frames_per_second,
                     best.frames_per_second / REAL_FRAMES_PER_SECOND, best.mips);
     }
-    if (have_disks && (!only || only == 5)) {
-        double best = 1e9;
-        for (int r = 0; r < repeat; r++) {
-            const double t = time_state_copy();
-            best = t < best ? t : best;
+    if (have_disks && (!only || only >= 4)) {
+        std::printf("\n%-38s %10s %8s %13s %10s\n", "rewind history captured every frame", "frames/s", "x real",
+                    "capture us/f", "KB/s");
+        for (int play = 0; play < 2; play++) {
+            if (only && only != 4 + play) continue;
+            const Timing &t = demo_best[play][1];
+            std::printf("%-38s %10.1f %8.1f %13.2f %10.1f  (%.0f%% of a frame's emulation; %.0f s use %.1f MB)\n",
+                        demo_rows[play], t.frames_per_second, t.frames_per_second / REAL_FRAMES_PER_SECOND,
+                        t.capture_us, t.bytes_per_second / 1024, t.capture_us * demo_best[play][0].frames_per_second / 1e4,
+                        60.0, (60 * t.bytes_per_second + t.copy_bytes) / (1 << 20));
         }
+    }
+    if (have_disks && (!only || only == 5) && ahead_init(&ahead) == 0) {
+        std::printf("\n%-38s %10s %8s %13s\n", "run-ahead after every frame", "frames/s", "x real", "machine MIPS");
+        for (int frames_ahead = 1; frames_ahead <= 3; frames_ahead++) {
+            Timing best{};
+            for (int r = 0; r < repeat; r++) {
+                const Timing t = time_demo(true, false, frames_ahead);
+                if (t.frames_per_second > best.frames_per_second) best = t;
+            }
+            char row[64];
+            std::snprintf(row, sizeof row, "demo: table, run-ahead %d", frames_ahead);
+            std::printf("%-38s %10.1f %8.1f %13.1f\n", row, best.frames_per_second,
+                        best.frames_per_second / REAL_FRAMES_PER_SECOND, best.mips);
+        }
+        double best = 1e9;
+        for (int r = 0; r < repeat; r++) best = std::min(best, time_state_copy());
         std::printf("%-38s %10.1f us each way (%zu bytes)\n", "demo: run-ahead's state copy", best, state_copy_size());
     }
     rusage usage{};

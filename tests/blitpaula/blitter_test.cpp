@@ -1,11 +1,12 @@
 // blitter_test.cpp - area blits (shifts, masks, direction, fill, minterms, BZERO, pointer wrap)
 // and line drawing, with the registers written through the dispatcher or by a 68k program, and
-// every result word worked out by hand.
+// every result word worked out by hand; and the rewind history over a program that blits.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "machine_fixture.h"
+#include "rewind.h"
 
 namespace {
 
@@ -388,6 +389,38 @@ TEST(BlitProgram, BlitsFromThe68k) {
     EXPECT_EQ(mem_read16(m, 0x108), 0x0240); // after the copy
     EXPECT_EQ(mem_read16(m, 0x10A), 0x2240); // after a blit with only zero results
     EXPECT_TRUE(log_lines.empty());
+}
+
+// The machine benchmark's game screen, parked: every vertical blank blits a shifted, cookie-cut
+// bob into a plane and rewrites the sprites' control words in chip RAM, while four audio channels
+// loop and the copper changes a colour on every line. Stepped back through the rewind history,
+// the machine is each time what its state was at that frame.
+Rewind history;
+
+TEST(BlitRewind, StepsBackOverBlits) {
+    Machine *m = boot_program("bob");
+    run_frames(m, 5);
+    ASSERT_EQ(rewind_init(&history, 60), 0);
+    auto state = [m] {
+        std::vector<uint8_t> s(state_size());
+        state_save(m, s.data());
+        return s;
+    };
+    rewind_capture(&history, m);
+    std::vector<std::vector<uint8_t>> states = {state()}; // by frames run
+    for (int frame = 0; frame < 20; frame++) {
+        run_frames(m, 1);
+        rewind_capture(&history, m);
+        states.push_back(state());
+    }
+    EXPECT_NE(states[19], states[20]);
+    size_t at = 20;
+    for (uint32_t back : {1u, 4u, 15u}) {
+        ASSERT_EQ(rewind_back(&history, m, back), 0);
+        at -= back;
+        EXPECT_TRUE(state() == states[at]) << back << " back to frame " << at;
+    }
+    rewind_release(&history);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // the five disks attached (Disk 1 through a writable copy, as an overlay role is), Disks 1-4 in
 // DF0-DF3, keys pressed between frames. Pictures are compared with pictures.txt, the CRC-32s of
 // the 320 x 256 screenshot area in reviewed runs; each is also written as a PNG beside the test
-// so that a changed one can be looked at.
+// so that a changed one can be looked at. The rewind history is checked here too, on the demo's
+// title, a table loading and played, and a requester, against states saved along the way.
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -12,6 +13,7 @@
 #include "ahead.h"
 #include "denise.h"
 #include "png.h"
+#include "rewind.h"
 #include "system_fixture.h"
 
 namespace {
@@ -282,4 +284,172 @@ TEST(DemoRequester, EjectedDiskIsAskedFor) {
     amiga_insert(m, 2, 2);
     ASSERT_TRUE(until_printed(m, "bolt: table NEON ALLEY from Bolt3", 20)) << log_text();
     EXPECT_TRUE(logged_line("intuition: EasyRequestArgs answered -1"));
+}
+
+// ---- The rewind history.
+
+Rewind history;
+
+// The machine's state with the per-LVO call counts (the process's, kept over a rewind) cleared.
+std::vector<uint8_t> state_now(Machine *m) {
+    std::memset(m->hle.lvo_calls, 0, sizeof m->hle.lvo_calls);
+    std::vector<uint8_t> state(state_size());
+    EXPECT_EQ(state_save(m, state.data()), state.size());
+    return state;
+}
+
+// The state section holding the first byte where two states differ; empty when they are equal.
+std::string first_difference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+    size_t at = 0;
+    while (at < a.size() && a[at] == b[at]) at++;
+    if (at == a.size()) return "";
+    size_t end = state_size();
+    for (size_t f = STATE_FIELD_COUNT; f-- > 0;) {
+        end -= state_fields[f].size;
+        if (at >= end) return std::string(state_fields[f].name) + " byte " + std::to_string(at - end);
+        end -= 16; // the section's name and length
+    }
+    return "the header";
+}
+
+// One frame played with the history kept: `key` (0 for none) held through it, then captured.
+void play_frame(Machine *m, int key) {
+    if (key) amiga_key(m, key, 0);
+    amiga_run_frame(m);
+    if (key) amiga_key(m, key, 1);
+    rewind_capture(&history, m);
+}
+
+// In play on a table: Return every 100 frames, a flipper every 9, by the frame's number, so that
+// the same frames get the same keys however they are reached.
+int table_keys(const Machine *m) {
+    const uint32_t f = m->frame_count;
+    return f % 100 == 0 ? KEY_RETURN : f % 9 == 0 ? (f / 9 % 2 ? KEY_RIGHT_SHIFT : KEY_LEFT_SHIFT) : 0;
+}
+
+Machine *title_at_150() {
+    Machine *m = boot_demo();
+    if (!m || !until_printed(m, "bolt: title")) return nullptr;
+    run_to(m, 150);
+    return m;
+}
+
+// Each scene starts the history on a machine, then plays `frames` frames with the keys `keys`
+// gives; states are saved along the way and stepped back to in turn, 1, 9, 90 and the rest of the
+// way. The title animates; the table scene loads the table from disk (trackdisk DMA, LoadSeg,
+// cleared allocations) and plays it with the ball moving; the requester is drawn by the console
+// on the Workbench screen over its saved background.
+TEST(DemoRewind, StepsBackToTheExactMachine) {
+    const struct {
+        const char *name;
+        Machine *(*start)();
+        int (*keys)(const Machine *m, uint32_t frame);
+        uint32_t frames;
+    } scenes[] = {
+        {"title", title_at_150, [](const Machine *, uint32_t) { return 0; }, 200},
+        {"table", title_at_150,
+         [](const Machine *m, uint32_t frame) { return frame == 0 ? KEY_F1 : frame >= 200 ? table_keys(m) : 0; }, 400},
+        {"requester",
+         [] {
+             Machine *m = title_at_150();
+             if (m) amiga_insert(m, 2, -1);
+             return m;
+         },
+         [](const Machine *, uint32_t frame) { return frame == 0 ? KEY_F1 + 1 : 0; }, 200},
+    };
+    ASSERT_EQ(rewind_init(&history, 60), 0);
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        Machine *m = scene.start();
+        ASSERT_TRUE(m) << log_text();
+        rewind_clear(&history);
+        rewind_capture(&history, m);
+        const uint32_t steps[] = {1, 9, 90, scene.frames - 100};
+        std::map<uint32_t, std::vector<uint8_t>> saved; // by frames played
+        saved[0] = state_now(m);
+        for (uint32_t frame = 0; frame < scene.frames; frame++) {
+            play_frame(m, scene.keys(m, frame));
+            if (frame + 1 == scene.frames - 1 || frame + 1 == scene.frames - 10 || frame + 1 == scene.frames - 100)
+                saved[frame + 1] = state_now(m);
+        }
+        ASSERT_FALSE(m->fatal) << m->fatal_text;
+        ASSERT_EQ(rewind_frames(&history), scene.frames);
+        const std::vector<uint8_t> last = state_now(m);
+        EXPECT_EQ(rewind_back(&history, m, scene.frames + 1), -1);
+        EXPECT_EQ(first_difference(state_now(m), last), "") << "a refused rewind touched the machine";
+        uint32_t at = scene.frames;
+        for (uint32_t step : steps) {
+            ASSERT_EQ(rewind_back(&history, m, step), 0);
+            at -= step;
+            EXPECT_EQ(rewind_frames(&history), at);
+            EXPECT_EQ(first_difference(state_now(m), saved[at]), "") << step << " back to frame " << at;
+        }
+    }
+    rewind_release(&history);
+}
+
+// Stepped back in play and played on with the same keys, the table reaches the machine it reached
+// the first time, picture and sound included: nothing the history leaves out steers the machine.
+TEST(DemoRewind, PlaysOnAsIfNeverRewound) {
+    Machine *m = title_at_150();
+    ASSERT_TRUE(m) << log_text();
+    press(m, KEY_F1);
+    ASSERT_TRUE(until_printed(m, "bolt: table COPPER MINE from Bolt2")) << log_text();
+    run_to(m, 400);
+    ASSERT_EQ(rewind_init(&history, 60), 0);
+    rewind_capture(&history, m);
+    auto play = [&](uint32_t frames) {
+        for (uint32_t i = 0; i < frames; i++) play_frame(m, table_keys(m));
+    };
+    play(300);
+    const std::vector<uint8_t> straight = state_now(m);
+    for (uint32_t back : {1u, 75u, 300u}) {
+        ASSERT_EQ(rewind_back(&history, m, back), 0);
+        play(back);
+        EXPECT_EQ(first_difference(state_now(m), straight), "") << back << " back and played on";
+    }
+    rewind_release(&history);
+}
+
+// A minute of play on a table fits the history with every frame kept, within 32 MB; played on,
+// the oldest frames go and the oldest kept is still exact. A history of one second over a table's
+// load from disk, whose frames differ by more than its ring holds, keeps what fits and stays exact.
+TEST(DemoRewind, KeepsWithinItsMemory) {
+    Machine *m = title_at_150();
+    ASSERT_TRUE(m) << log_text();
+    ASSERT_EQ(rewind_init(&history, 1), 0);
+    rewind_capture(&history, m);
+    auto crc = [](const std::vector<uint8_t> &state) { return amiga_crc32(state.data(), state.size()); };
+    std::vector<uint32_t> states; // CRC-32s: a state each is too much to keep
+    for (uint32_t frame = 0; frame < 120; frame++) {
+        play_frame(m, frame == 0 ? KEY_F1 : 0);
+        states.push_back(crc(state_now(m)));
+        EXPECT_LE(rewind_frames(&history), 50u);
+        EXPECT_LE(rewind_bytes(&history), state_size() + REWIND_BYTES_PER_SECOND);
+    }
+    EXPECT_TRUE(printed("bolt: table COPPER MINE from Bolt2")) << log_text();
+    const uint32_t held = rewind_frames(&history);
+    ASSERT_GT(held, 0u);
+    ASSERT_EQ(rewind_back(&history, m, held), 0);
+    EXPECT_EQ(crc(state_now(m)), states[states.size() - 1 - held]) << held << " back";
+
+    constexpr uint32_t MINUTE = 60 * REWIND_FRAMES_PER_SECOND;
+    constexpr size_t BUDGET = 32u << 20;
+    ASSERT_EQ(rewind_init(&history, 60), 0);
+    run_to(m, 400);
+    rewind_capture(&history, m);
+    constexpr uint32_t MORE = 500;
+    std::vector<uint8_t> oldest; // the oldest frame kept in the end
+    for (uint32_t frame = 0; frame < MINUTE; frame++) {
+        if (frame == MORE) oldest = state_now(m);
+        play_frame(m, table_keys(m));
+    }
+    EXPECT_EQ(rewind_frames(&history), MINUTE);
+    EXPECT_LE(rewind_bytes(&history), BUDGET);
+    for (uint32_t frame = 0; frame < MORE; frame++) play_frame(m, table_keys(m));
+    EXPECT_EQ(rewind_frames(&history), MINUTE);
+    EXPECT_LE(rewind_bytes(&history), BUDGET);
+    ASSERT_EQ(rewind_back(&history, m, MINUTE), 0);
+    EXPECT_EQ(first_difference(state_now(m), oldest), "") << "the oldest frame kept";
+    rewind_release(&history);
 }

@@ -57,7 +57,7 @@ void flat_program(Machine *m, const char *path) {
     fresh(m);
     Bytes image = read_file(std::string(TESTS_BINARY_DIR) + path);
     ASSERT_FALSE(image.empty()) << path;
-    std::memcpy(mem_ram(m, 0x1000), image.data(), image.size());
+    std::memcpy(mem_ram_span(m, 0x1000, uint32_t(image.size())), image.data(), image.size());
     interp_init(m);
     m->cpu.pc = 0x1000;
     m->cpu.sr = 0x2700;

@@ -57,6 +57,24 @@ matches out 'frames 6, .*' || fail "the run did not go on from the loaded frame"
 run 2 'state load' --state "$work/none.sav"
 has err "no state at $work/none.sav" || fail "no missing-state line"
 
+# Rewinds: the stripes drawn, 30 frames are stepped back to the shot before them, and the same key
+# draws them again alike; a rewind past the history's start or over a loaded state is an error.
+run 0 'until colours 2 500\nshot before\nkey space\nwait 29\nshot drawn\nrewind 30\nshot back\nkey space\nwait 29\nshot again' \
+  --shot-dir "$shots"
+before_frame=$(sed -n "s|^shot $shots/before.png (frame \([0-9]*\),.*|\1|p" "$work/out")
+has out "shot $shots/back.png (frame $before_frame, 2 colours)" || fail "rewind 30 did not go back to the frame before"
+matches out "shot $shots/drawn.png (frame [0-9]*, 5 colours)" || fail "no stripes drawn"
+cmp -s "$shots/before.png" "$shots/back.png" || fail "the picture rewound differs from the one shot then"
+cmp -s "$shots/drawn.png" "$shots/again.png" || fail "played on after the rewind, the stripes differ"
+run 0 'wait 10\nrewind 10\nwait 1'
+matches out 'frames 1, .*' || fail "rewind 10 after 10 frames did not go back to the boot"
+run 2 'wait 10\n# too far\nrewind 11'
+has err 'script error: line 3: rewind 11: the history holds 10 frames' || fail "no line for a rewind past the start"
+run 2 'wait 5\nstate save\nwait 3\nstate load\nrewind 1' --state "$work/state.sav"
+has err 'script error: line 5: rewind 1: the history holds 0 frames' || fail "a loaded state did not clear the history"
+run 2 'rewind 0'
+has err 'script error: line 1: expected `rewind <frames>`: rewind 0' || fail "no line for rewind 0"
+
 # Script errors and a time-out end the run with 2 and 3; the dump is still written.
 run 2 'wait 1\nbogus 3'
 has err 'script error: line 2: unknown directive: bogus 3' || fail "no script error line"
