@@ -2,6 +2,7 @@
 # The host's play keys in a window, on an Xvfb server this test starts, on the probe's disk:
 # - Pause stops the game: F12 twice names the same frame; \ then advances exactly one frame each;
 #   Pause again resumes;
+# - [ held steps the game back: a shot then names an earlier frame, and the game plays on from it;
 # - ] held fast-forwards: while it is held every picture stands for the fast-forward limit's
 #   frames (8), so the run ends with far more frames than pictures.
 # Arguments: the program, the probe's disk. Skipped (77) without Xvfb or xdotool.
@@ -39,6 +40,14 @@ if wait_for "$work/out" "dos: console: ready"; then
   xdotool key Pause; sleep 0.5
   resumed=$(shoot)
   [ "$resumed" -gt "$advanced" ] || fail "the game did not resume: frame $resumed"
+  sleep 2
+  before=$(shoot)
+  xdotool keydown bracketleft; sleep 1; xdotool keyup bracketleft
+  back=$(shoot)
+  [ "$back" -lt "$before" ] || fail "rewinding from frame $before led to frame $back"
+  sleep 0.5
+  on=$(shoot)
+  [ "$on" -gt "$back" ] || fail "the game did not play on after the rewind: frame $on"
   xdotool keydown bracketright; sleep 3; xdotool keyup bracketright; sleep 0.3
   kill -TERM "$pid"
 else
