@@ -426,6 +426,9 @@ int disk_changes(Loop &l) {
         } else if (sdl_booted) {
             sdl_disks_attach(&machine, sdl_banner_window);
             sdl_disks_remember();
+            // The past held no longer has these disks: neither rewind nor run-ahead may show it.
+            rewind_clear(&sdl_rewind);
+            ahead_clear(&sdl_ahead);
         } else if (l.replaced) {
             sdl_menu_show(1);
         }
