@@ -557,13 +557,11 @@ int frame(Loop &l) {
     return 0;
 }
 
-// The frames due since the last picture (more than one when drawing took longer than a frame, so
-// that the game keeps real time and the pictures between are skipped); -1 to end the loop.
 // The rewind history as the menu leaves it: set up again for a changed length, and forgotten once
 // the menu has been open, where the game's world may change (hacks, disks, a loaded state).
 void rewind_settle(Loop &l) {
     const int seconds = sdl_setting_number(SDL_SETTING_REWIND);
-    if (seconds != l.rewind_seconds || !sdl_rewind.held) {
+    if (seconds != l.rewind_seconds) {
         if (rewind_init(&sdl_rewind, uint32_t(seconds)) < 0) sdl_menu_notify("Rewind is off: no memory for its history", 1);
         l.rewind_seconds = seconds;
     } else {
@@ -584,9 +582,10 @@ void rewind_step(Loop &l) {
     sdl_record_directive("rewind 1");
 }
 
-// The frames due before the next picture: at the PAL rate, that many times over while fast-forward
-// is held, steps back instead while rewind is held, none while paused but those the Advance key
-// asked for. Then the picture is run ahead.
+// The frames due since the last picture (more than one when drawing took longer than a frame, so
+// that the game keeps real time and the pictures between are skipped): that many times over while
+// fast-forward is held, steps back instead while rewind is held, none while paused but those the
+// Advance key asked for. Then the picture is run ahead. -1 to end the loop.
 int frames(Loop &l) {
     int due, each = 1;
     if (l.paused) {

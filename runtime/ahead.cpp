@@ -1,7 +1,8 @@
 // ahead.cpp - run-ahead. The machine's saved sections are copied out, the frames run, the picture
 // copied, and the sections copied back in. What the machine record keeps outside its saved
-// sections and a frame can change (the disk access count, the log-once table, a fatal stop, the
-// audio output's filter) is kept aside and put back too, and the log is silent while ahead. The
+// sections and a frame can change (see Aside) is kept aside and put back too, and the log is
+// silent while ahead. The rewind history's change marks are left as the frames ahead set them:
+// they only ever say where to look, and looking at more is harmless. The
 // writable disks live outside the record: a copy of each is kept as the true timeline wrote it and
 // put back only when a frame run ahead wrote to it, which is rare (a saved high score).
 #include "ahead.h"

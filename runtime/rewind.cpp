@@ -32,14 +32,8 @@ constexpr struct {
     size_t offset, size;
 } extras[] = {{offsetof(Machine, cycle_carry), sizeof Machine::cycle_carry}, {offsetof(Machine, audio_out), sizeof(AudioOut)}};
 
-size_t sections_size() {
-    size_t total = 0;
-    for (const StateField &f : state_fields) total += f.size;
-    return total;
-}
-
 size_t held_size() {
-    size_t total = sections_size();
+    size_t total = state_copy_size();
     for (const auto &e : extras) total += e.size;
     return total;
 }
@@ -212,8 +206,8 @@ template <typename Visit> void each_change(const Rewind *r, const Machine *m, Vi
 
 void prime(Rewind *r, Machine *m) {
     const auto *record = reinterpret_cast<const uint8_t *>(m);
-    uint8_t *to = r->held;
-    for (const StateField &f : state_fields) to = static_cast<uint8_t *>(std::memcpy(to, record + f.offset, f.size)) + f.size;
+    state_copy_out(m, r->held);
+    uint8_t *to = r->held + state_copy_size();
     for (const auto &e : extras) to = static_cast<uint8_t *>(std::memcpy(to, record + e.offset, e.size)) + e.size;
     clear_marks(m);
     r->primed = 1;
@@ -286,7 +280,7 @@ int rewind_back(Rewind *r, Machine *m, uint32_t frames) {
         r->count--;
     }
     state_put(m, r->held, 0);
-    const uint8_t *from = r->held + sections_size();
+    const uint8_t *from = r->held + state_copy_size();
     for (const auto &e : extras) {
         std::memcpy(reinterpret_cast<uint8_t *>(m) + e.offset, from, e.size);
         from += e.size;

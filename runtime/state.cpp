@@ -132,6 +132,20 @@ size_t state_save(const Machine *m, uint8_t *buffer) {
     return size_t(p - buffer);
 }
 
+namespace {
+
+// Copies the sections into the machine: the first at `sections`, each next one `gap` bytes after
+// the end of the one before.
+void put_sections(Machine *m, const uint8_t *sections, size_t gap) {
+    auto *record = reinterpret_cast<uint8_t *>(m);
+    for (const StateField &f : state_fields) {
+        std::memcpy(record + f.offset, sections, f.size);
+        sections += f.size + gap;
+    }
+}
+
+} // namespace
+
 size_t state_copy_size() {
     size_t total = 0;
     for (const StateField &f : state_fields) total += f.size;
@@ -146,14 +160,7 @@ void state_copy_out(const Machine *m, uint8_t *buffer) {
     }
 }
 
-void state_copy_in(Machine *m, const uint8_t *buffer) {
-    auto *record = reinterpret_cast<uint8_t *>(m);
-    for (const StateField &f : state_fields) {
-        std::memcpy(record + f.offset, buffer, f.size);
-        buffer += f.size;
-    }
-    m->next_event = 0; // the restored chipset's next event is worked out again
-}
+void state_copy_in(Machine *m, const uint8_t *buffer) { put_sections(m, buffer, 0); }
 
 const char *state_load(Machine *m, const uint8_t *buffer, size_t length) {
     if (length < HEADER || std::memcmp(buffer, STATE_MAGIC, sizeof STATE_MAGIC)) return "not an Orvandexis state";
@@ -191,11 +198,7 @@ void state_put(Machine *m, const uint8_t *sections, size_t gap) {
     // The per-LVO call counts belong to this process's run, not to the state.
     uint32_t calls[HLE_LIBS_COUNTED][HLE_LVO_SLOTS];
     std::memcpy(calls, m->hle.lvo_calls, sizeof calls);
-    auto *record = reinterpret_cast<uint8_t *>(m);
-    for (const StateField &f : state_fields) {
-        std::memcpy(record + f.offset, sections, f.size);
-        sections += f.size + gap;
-    }
+    put_sections(m, sections, gap);
     std::memcpy(m->hle.lvo_calls, calls, sizeof calls);
     mem_mark_all(m);
 }

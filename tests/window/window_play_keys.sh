@@ -27,6 +27,7 @@ shoot() {
 
 "$prog" --pref "$work/pref" --shot-dir "$work/shots" "$work/disk.adf" >"$work/out" 2>"$work/err" &
 pid=$!
+started=0
 if wait_for "$work/out" "dos: console: ready"; then
   window=$(xdotool search --sync --name "Bolt Rush" | head -n1)
   xdotool windowfocus --sync "$window"
@@ -49,14 +50,9 @@ if wait_for "$work/out" "dos: console: ready"; then
   on=$(shoot)
   [ "$on" -gt "$back" ] || fail "the game did not play on after the rewind: frame $on"
   xdotool keydown bracketright; sleep 3; xdotool keyup bracketright; sleep 0.3
-  kill -TERM "$pid"
-else
-  fail "the probe did not start in the window"
-  kill -KILL "$pid"
+  started=1
 fi
-wait "$pid"
-code=$?
-[ "$code" = 0 ] || fail "the window run ended with $code"
+end_run "$started"
 frames=$(sed -n 's/^frames \([0-9]*\), .*/\1/p' "$work/out")
 pictures=$(sed -n 's/^window: \([0-9]*\) pictures drawn$/\1/p' "$work/out")
 [ -n "$frames" ] && [ -n "$pictures" ] && [ "$frames" -gt $((2 * pictures)) ] ||

@@ -24,6 +24,7 @@ printf 'welcome=0\n' >"$work/pref/settings.ini"
 "$prog" --pref "$work/pref" --record "$work/play.txt" --shot-dir "$work/shots" "$work/disk.adf" \
   >"$work/out" 2>"$work/err" &
 pid=$!
+started=0
 if wait_for "$work/out" "dos: console: ready"; then
   window=$(xdotool search --sync --name "Bolt Rush" | head -n1)
   xdotool windowfocus --sync "$window"
@@ -32,14 +33,9 @@ if wait_for "$work/out" "dos: console: ready"; then
   xdotool mousemove --window "$window" 480 384 click 1; sleep 0.5
   xdotool key F12
   wait_for "$work/out" "^shot " || fail "no shot line after F12"
-  kill -TERM "$pid"
-else
-  fail "the probe did not start in the window"
-  kill -KILL "$pid"
+  started=1
 fi
-wait "$pid"
-code=$?
-[ "$code" = 0 ] || fail "the window run ended with $code"
+end_run "$started"
 keys=$(sed -n 's/^dos: console: key //p' "$work/out" | tr '\n' ' ')
 [ "$keys" = "0x40 0xc0 0x20 0xa0 " ] || fail "keys seen by the Amiga: $keys"
 grep -q "^dos: console: button 0x68 at " "$work/out" || fail "the click did not arrive"

@@ -1,6 +1,6 @@
 # window_session.sh - what the window tests share, sourced by them: a work folder removed at the
 # end, an Xvfb server this test starts (DISPLAY set; skipped with 77 without Xvfb, xdotool or xwd),
-# failures counted with the program's output shown, and waiting for a line.
+# failures counted with the program's output shown, waiting for a line, and ending the program.
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
 done
@@ -26,4 +26,18 @@ export ASAN_OPTIONS=detect_leaks=0
 wait_for() {
   for _ in $(seq 600); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done
   return 1
+}
+
+# end_run STARTED: ends the program of $pid, with a termination request when it started (1), after
+# which it must end with exit code 0 as a closed window does; else it is killed, after a failure.
+end_run() {
+  if [ "$1" = 1 ]; then
+    kill -TERM "$pid"
+  else
+    fail "the probe did not start in the window"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  local code=$?
+  [ "$code" = 0 ] || fail "the window run ended with $code"
 }
