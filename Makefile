@@ -12,7 +12,8 @@ DEMO       := $(foreach n,1 2 3 4 5,$(BUILD)/demo/bolt$(n).adf)
 ARGS       ?= $(DEMO)
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test setup setup-packages build build-test build-package build-windows dist bench fuzz clean
+.PHONY: run test setup setup-packages build build-test build-package build-windows dist bench fuzz \
+  chipset-refs clean
 
 setup:
 	@scripts/setup.sh --quiet
@@ -59,6 +60,14 @@ FUZZ_HARNESSES ?=
 fuzz: setup
 	@tests/fuzz/fuzz.sh build $(TEST_BUILD)/fuzz
 	nice -n 19 tests/fuzz/fuzz.sh run $(TEST_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
+
+# The chipset programs photographed again by the reference emulator (tests/chipset/references/);
+# CHIPSET_PROGRAMS="name ..." photographs only those.
+CHIPSET_PROGRAMS ?=
+chipset-refs: build
+	@scripts/setup.sh --quiet --references
+	@cmake --build $(BUILD) --target chipset_disks
+	tests/chipset/make_references.sh $(BUILD) $(CHIPSET_PROGRAMS)
 
 bench: build
 	./$(BUILD)/bench/cpu_bench

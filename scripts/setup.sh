@@ -3,7 +3,7 @@
 # and Dear ImGui from Debian's source packages into a cache folder outside the checkout.
 # Idempotent: a second run checks and returns quickly. Run as root or as a user with sudo.
 #
-#   scripts/setup.sh [--quiet] [--packages]
+#   scripts/setup.sh [--quiet] [--packages] [--references]
 #
 # The cache folder is ${XDG_CACHE_HOME:-$HOME/.cache}/boltrush: sdl3-<version>/ and
 # imgui-<version>/ hold the built libraries, and the links sdl3 and imgui name the ones in use.
@@ -12,14 +12,19 @@
 # the mingw-w64 cross compilers and Wine, and, built from Debian's source packages,
 #   windows/       SDL3, FreeType, libzip, libepoxy and Dear ImGui for 64-bit Windows, static;
 #   linux-static/  libzip and libepoxy for the Linux package, static and position-independent.
+#
+# --references adds the reference emulator that `make chipset-refs` photographs the chipset
+# programs with (fs-uae); make test needs only the pictures committed from it.
 set -euo pipefail
 
 quiet=0
 packages_too=0
+references_too=0
 for arg in "$@"; do
   case "$arg" in
     --quiet) quiet=1 ;;
     --packages) packages_too=1 ;;
+    --references) references_too=1 ;;
     *) echo "setup: unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -49,6 +54,7 @@ packages=(
 [ "$packages_too" = 1 ] && packages+=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson wine wine64
 )
+[ "$references_too" = 1 ] && packages+=(fs-uae)
 
 missing=()
 for p in "${packages[@]}"; do
