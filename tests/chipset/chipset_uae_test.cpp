@@ -103,6 +103,7 @@ struct Case {
 
 const Case cases[] = {
     {"calibrate", {}},
+    {"blit_area", {}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
