@@ -188,6 +188,8 @@ const Case cases[] = {
       {row(0xB8), row(0xC0), 0, COLS, COPPER_WAKE, {10}},
       {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
     {"blit_area", {}},
+    {"blit_desc", {}},
+    {"blit_line", {}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
