@@ -164,6 +164,14 @@ const char *const COPPER_PLANES_78 = "a 16-bit lores fetch of 7 or 8 planes take
 const char *const COPPER_HIRES_END = "the hardware's hires fetch frees the copper 4 colour clocks before ours";
 const char *const COPPER_WIDE = "wide fetches take no copper slots here; on the hardware they take some";
 
+// The blitter's model against the hardware's. Ours shifts B by BSH as each word is used, carrying
+// the word before in, whether B is fetched or not; the hardware shifts a BLTBDAT the CPU writes
+// once, as it is written (by the BSH then in BLTCON1, zeros in), and uses that word throughout.
+const char *const BLIT_B_HELD = "with B off, BLTBDAT is shifted at each word here, carrying the one before in; "
+                                "the hardware shifts it once as it is written";
+const char *const BLIT_ASCENDING_FILL = "fill works in descending blits only here; the hardware also fills ascending "
+                                        "ones, the carry running through the words left to right";
+
 const Case cases[] = {
     {"calibrate", {}},
     {"copper_wait",
@@ -187,8 +195,10 @@ const Case cases[] = {
       {row(0xB0), row(0xB8), col(440), COLS, COPPER_HIRES_END},
       {row(0xB8), row(0xC0), 0, COLS, COPPER_WAKE, {10}},
       {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
-    {"blit_area", {}},
-    {"blit_desc", {}},
+    // cell 19: B off, BLTBDAT 0xA5C3, BSH 3, over 4 words and 16 lines at (240, 104)
+    {"blit_area", {{row(0x94), row(0xA4), col(0x171), col(0x1B1), BLIT_B_HELD}}},
+    // cell 21: fill bits in an ascending blit, 4 words and 16 lines at (80, 128)
+    {"blit_desc", {{row(0xAC), row(0xBC), col(0xD1), col(0x111), BLIT_ASCENDING_FILL}}},
     {"blit_line", {}},
 };
 

@@ -18,33 +18,47 @@ typedef struct {
     UWORD width, height;
 } Blit;
 
-static inline void blit_set(ULONG reg, ULONG value)
+/* Every register of the blit to `put`, BLTSIZE last: it starts the blit. */
+static inline void blit_registers(const Blit *b, void (*put)(UWORD reg, UWORD value))
 {
-    REG(reg) = (UWORD)(value >> 16);
-    REG(reg + 2) = (UWORD)value;
+    static const UWORD pointers[4] = {BLTAPT, BLTBPT, BLTCPT, BLTDPT};
+    const ULONG addresses[4] = {b->a, b->b, b->c, b->d};
+    put(BLTCON0, b->con0);
+    put(BLTCON1, b->con1);
+    put(BLTAFWM, b->afwm);
+    put(BLTALWM, b->alwm);
+    for (int i = 0; i < 4; i++) {
+        put(pointers[i], (UWORD)(addresses[i] >> 16));
+        put(pointers[i] + 2, (UWORD)addresses[i]);
+    }
+    put(BLTAMOD, (UWORD)b->amod);
+    put(BLTBMOD, (UWORD)b->bmod);
+    put(BLTCMOD, (UWORD)b->cmod);
+    put(BLTDMOD, (UWORD)b->dmod);
+    put(BLTADAT, b->adat);
+    put(BLTBDAT, b->bdat);
+    put(BLTCDAT, b->cdat);
+    put(BLTSIZE, (UWORD)(b->height << 6 | (b->width & 0x3F)));
 }
 
-/* Runs one blit and waits for its end. */
+static void cpu_put(UWORD reg, UWORD value) { REG(reg) = value; }
+
+/* Runs one blit from the CPU and waits for its end. */
 static inline void blit(const Blit *b)
 {
     wait_blit();
-    REG(BLTCON0) = b->con0;
-    REG(BLTCON1) = b->con1;
-    REG(BLTAFWM) = b->afwm;
-    REG(BLTALWM) = b->alwm;
-    blit_set(BLTAPT, b->a);
-    blit_set(BLTBPT, b->b);
-    blit_set(BLTCPT, b->c);
-    blit_set(BLTDPT, b->d);
-    REG(BLTAMOD) = (UWORD)b->amod;
-    REG(BLTBMOD) = (UWORD)b->bmod;
-    REG(BLTCMOD) = (UWORD)b->cmod;
-    REG(BLTDMOD) = (UWORD)b->dmod;
-    REG(BLTADAT) = b->adat;
-    REG(BLTBDAT) = b->bdat;
-    REG(BLTCDAT) = b->cdat;
-    REG(BLTSIZE) = (UWORD)(b->height << 6 | (b->width & 0x3F));
+    blit_registers(b, cpu_put);
     wait_blit();
+}
+
+/* The copper runs the blit (COPCON's danger bit must be set), in the list being built. */
+static inline void cop_blit(const Blit *b) { blit_registers(b, cop_move); }
+
+/* A WAIT that also waits for the blitter to finish. */
+static inline void cop_wait_blitter(UWORD line, UWORD hpos)
+{
+    *cop_at++ = (UWORD)(line << 8 | (hpos & 0xFE) | 1);
+    *cop_at++ = 0x7FFE;
 }
 
 /* The chip address of word `word` of line `y` of a plane. */
@@ -58,11 +72,9 @@ static inline UWORD noise(void)
     return (UWORD)(blit_seed >> 12);
 }
 
-/* Shows the two planes with four colours, and never returns; DMA_BLT stays on for the blits a
- * program ran before. */
-static inline void show_planes(const UBYTE *plane0, const UBYTE *plane1, const UWORD colours[4])
+/* The display registers of the two planes with four colours, into the copper list being built. */
+static inline void cop_planes(const UBYTE *plane0, const UBYTE *plane1, const UWORD colours[4])
 {
-    UWORD *list = cop_begin(40);
     cop_display(0x2200, 0x2C81, 0x2CC1, 0x38, 0xD0);
     cop_move(BPL1MOD, 0);
     cop_move(BPL2MOD, 0);
@@ -70,6 +82,13 @@ static inline void show_planes(const UBYTE *plane0, const UBYTE *plane1, const U
     cop_long(BPL1PT + 4, (ULONG)plane1);
     for (int i = 0; i < 4; i++) cop_move(COLOR00 + 2 * i, colours[i]);
     cop_sprites(0);
+}
+
+/* Shows the two planes with four colours, and never returns; blitter DMA stays on. */
+static inline void show_planes(const UBYTE *plane0, const UBYTE *plane1, const UWORD colours[4])
+{
+    UWORD *list = cop_begin(40);
+    cop_planes(plane0, plane1, colours);
     cop_end();
     show(list, DMA_BPL | DMA_BLT);
 }

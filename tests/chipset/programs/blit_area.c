@@ -1,7 +1,8 @@
 /* blit_area.c - ascending area blits, one case to a cell of 80 x 24 pixels (4 columns, 7 rows):
  * copies through A, B and C with shifts 0-15, first and last word masks (width 1 with both),
  * positive and negative modulos, cookie-cut shapes with the extra word, A and B held in their data
- * registers, and a spread of minterms. Results go to plane 0; plane 1 holds diagonal stripes,
+ * registers (C too), and a spread of minterms; below the cells, rows the screen's width and a width of
+ * 0 (64 words). Results go to plane 0; plane 1 holds diagonal stripes,
  * which the cases that read C combine, so the four colours show A-side and C-side apart. */
 #include "blit.h"
 
@@ -91,10 +92,18 @@ int main(const char *args, ULONG length)
     blit(&(Blit){.con0 = 0x0100, .afwm = 0xFFFF, .alwm = 0xFFFF, .d = cell(plane0, 24, 1, 4), .dmod = ROW - 4, .width = 2, .height = 7});
     /* A modulo skipping every other source row, shift 7. */
     blit(&(Blit){.con0 = 0x79F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = s, .d = cell(plane0, 25, 0, 0), .amod = 2 * SRC_ROW - 8, .dmod = dmod4, .width = 4, .height = 16});
+    /* C off, its data register a pattern ANDed with A; B with shift 9 ORed over C, the image's
+     * extra word read from the next line (modulo -2) and no mask. */
+    blit(&(Blit){.con0 = 0x09A0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = s, .cdat = 0x6C93, .d = cell(plane0, 26, 0, 0), .amod = smod4, .dmod = dmod4, .width = 4, .height = 16});
+    blit(&(Blit){.con0 = 0x07EE, .con1 = 0x9000, .afwm = 0xFFFF, .alwm = 0xFFFF, .b = (ULONG)image, .c = cell(plane1, 27, 0, 0), .d = cell(plane0, 27, 0, 0), .bmod = -2, .cmod = dmod4, .dmod = dmod4, .width = 4, .height = 15});
     /* One line 20 words wide, the whole screen, shifted by 1, under the grid. */
     blit(&(Blit){.con0 = 0x19F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = s, .d = at(plane0, 0, 7 * 24 + 10), .width = 20, .height = 1});
     /* Three lines 20 words wide through C and A with a negative modulo on C. */
     blit(&(Blit){.con0 = 0x2BFA, .afwm = 0x00FF, .alwm = 0xFF00, .a = s, .c = at(plane1, 0, 7 * 24 + 20), .d = at(plane0, 0, 7 * 24 + 14), .amod = -16, .cmod = -80, .dmod = 0, .width = 20, .height = 3});
+
+    /* Width 0 is 64 words: three rows of 128 bytes, each starting a screen line below the last
+     * (modulo -88), so each overwrites most of the one before. */
+    blit(&(Blit){.con0 = 0x09F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = s, .d = at(plane0, 0, 204), .dmod = ROW - 128, .width = 0, .height = 3});
 
     static const UWORD colours[4] = {0x113, 0xFE8, 0x363, 0xF84};
     show_planes(plane0, plane1, colours);

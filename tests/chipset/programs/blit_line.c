@@ -3,15 +3,17 @@
  * lines, the one-dot mode with both, and textured lines whose pattern starts at a different bit
  * each; a row of lines one and two dots long at every bit of a word and in every octant; long
  * shallow and steep lines over many words; and a polygon of one-dot XOR edges filled inclusively
- * and exclusively, the way games fill shapes. Plane 0 and plane 1 are drawn separately, so where
+ * and exclusively, the way games fill shapes; beside the stars, lines that clear dots through a
+ * texture and through minterm 0x0A, and a line and a copy the copper starts every frame, the second
+ * after a WAIT for the blitter. Plane 0 and plane 1 are drawn separately, so where
  * both have a dot the third colour shows. */
 #include "blit.h"
 
 static UBYTE *plane0, *plane1;
 
-/* Draws the line from (x1, y1) to (x2, y2) with `minterm`; con1 adds the one-dot mode and BSH,
- * `texture` goes to BLTBDAT. */
-static void line(UBYTE *plane, int x1, int y1, int x2, int y2, UWORD minterm, UWORD con1, UWORD texture)
+/* The blit that draws the line from (x1, y1) to (x2, y2) with `minterm`; con1 adds the one-dot
+ * mode and BSH, `texture` goes to BLTBDAT. */
+static Blit line_blit(UBYTE *plane, int x1, int y1, int x2, int y2, UWORD minterm, UWORD con1, UWORD texture)
 {
     int dx = x2 - x1, dy = y2 - y1, ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     int major, minor;
@@ -25,19 +27,26 @@ static void line(UBYTE *plane, int x1, int y1, int x2, int y2, UWORD minterm, UW
     }
     int error = 4 * minor - 2 * major;
     ULONG start = at(plane, x1 >> 4, y1);
-    blit(&(Blit){.con0 = (UWORD)((x1 & 15) << 12 | 0x0B00 | minterm), .con1 = (UWORD)(con1 | octant | (error < 0 ? 0x40 : 0) | 1),
-                 .afwm = 0xFFFF, .alwm = 0xFFFF, .a = (ULONG)(LONG)error, .c = start, .d = start,
-                 .amod = (WORD)(4 * (minor - major)), .bmod = (WORD)(4 * minor), .cmod = ROW, .dmod = ROW,
-                 .adat = 0x8000, .bdat = texture, .width = 2, .height = (UWORD)(major + 1)});
+    return (Blit){.con0 = (UWORD)((x1 & 15) << 12 | 0x0B00 | minterm), .con1 = (UWORD)(con1 | octant | (error < 0 ? 0x40 : 0) | 1),
+                  .afwm = 0xFFFF, .alwm = 0xFFFF, .a = (ULONG)(LONG)error, .c = start, .d = start,
+                  .amod = (WORD)(4 * (minor - major)), .bmod = (WORD)(4 * minor), .cmod = ROW, .dmod = ROW,
+                  .adat = 0x8000, .bdat = texture, .width = 2, .height = (UWORD)(major + 1)};
+}
+
+static void line(UBYTE *plane, int x1, int y1, int x2, int y2, UWORD minterm, UWORD con1, UWORD texture)
+{
+    Blit b = line_blit(plane, x1, y1, x2, y2, minterm, con1, texture);
+    blit(&b);
 }
 
 /* 16 lines from (cx, cy): to the corners and edge midpoints of a square of radius 36 and to
- * points between, so every octant has a steep and a shallow line and ends fall on many bits. */
+ * points between, so every octant has a steep and a shallow line and ends fall on many bits; one
+ * (-34, -17) starts with an error term of exactly 0. */
 static void star(UBYTE *plane, int cx, int cy, UWORD minterm, UWORD con1, UWORD texture, int texture_bsh_step)
 {
     static const signed char ends[16][2] = {
         {36, 0}, {36, 13}, {36, 36}, {11, 36}, {0, 36}, {-14, 35}, {-36, 36}, {-35, 9},
-        {-36, 0}, {-33, -17}, {-36, -36}, {-7, -35}, {0, -36}, {19, -34}, {35, -35}, {36, -5},
+        {-36, 0}, {-34, -17}, {-36, -36}, {-7, -35}, {0, -36}, {19, -34}, {35, -35}, {36, -5},
     };
     for (int i = 0; i < 16; i++) {
         UWORD bsh = (UWORD)(((i * texture_bsh_step) & 15) << 12);
@@ -92,7 +101,26 @@ int main(const char *args, ULONG length)
         blit(&(Blit){.con0 = 0x09F0, .con1 = (UWORD)(p ? 0x0012 : 0x000A), .afwm = 0xFFFF, .alwm = 0xFFFF, .a = last, .d = last, .amod = ROW - 20, .dmod = ROW - 20, .width = 10, .height = 50});
     }
 
+    /* Beside the stars, over a block of plane 0 set by the CPU: a textured line clears the dots
+     * where its pattern is 0, and minterm 0x0A (C without A) clears a whole line. */
+    for (int y = 100; y < 160; y++) plane0[y * ROW + 36] = plane0[y * ROW + 37] = plane0[y * ROW + 38] = plane0[y * ROW + 39] = 0xFF;
+    line(plane0, 289, 102, 317, 150, 0xCA, 0x3000, 0x0F0F);
+    line(plane0, 318, 104, 290, 157, 0x0A, 0, 0xFFFF);
+
+    /* The copper draws a line and, after waiting for the blitter, copies a block, every frame
+     * before the display: the same result each time. */
+    UWORD *block = chip(4 * 24);
+    for (int i = 0; i < 2 * 24; i++) block[i] = noise();
     static const UWORD colours[4] = {0x112, 0xFFF, 0x2C4, 0xF42};
-    show_planes(plane0, plane1, colours);
+    UWORD *list = cop_begin(120);
+    cop_planes(plane0, plane1, colours);
+    cop_wait(0x10, 0);
+    Blit drawn = line_blit(plane1, 291, 6, 317, 62, 0xCA, 0, 0xFFFF);
+    cop_blit(&drawn);
+    cop_wait_blitter(0x12, 0);
+    cop_blit(&(Blit){.con0 = 0x59F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = (ULONG)block, .d = at(plane0, 18, 68), .dmod = ROW - 4, .width = 2, .height = 24});
+    cop_end();
+    REG(COPCON) = 2;
+    show(list, DMA_BPL | DMA_BLT);
     return 0;
 }
