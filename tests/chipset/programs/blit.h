@@ -51,6 +51,14 @@ static inline void blit(const Blit *b)
     wait_blit();
 }
 
+/* Starts another blit from the registers the last one left (pointers past its end, and in line
+ * mode the error term, the pixel's bit and the sign), with only BLTSIZE written. */
+static inline void blit_again(UWORD width, UWORD height)
+{
+    REG(BLTSIZE) = (UWORD)(height << 6 | (width & 0x3F));
+    wait_blit();
+}
+
 /* The copper runs the blit (COPCON's danger bit must be set), in the list being built. */
 static inline void cop_blit(const Blit *b) { blit_registers(b, cop_move); }
 

@@ -1,8 +1,8 @@
 /* blit_area.c - ascending area blits, one case to a cell of 80 x 24 pixels (4 columns, 7 rows):
  * copies through A, B and C with shifts 0-15, first and last word masks (width 1 with both),
  * positive and negative modulos, cookie-cut shapes with the extra word, A and B held in their data
- * registers (C too), and a spread of minterms; below the cells, rows the screen's width and a width of
- * 0 (64 words). Results go to plane 0; plane 1 holds diagonal stripes,
+ * registers (C too), and a spread of minterms; below the cells, rows the screen's width, a width of 0
+ * (64 words) and a blit restarted by BLTSIZE alone. Results go to plane 0; plane 1 holds diagonal stripes,
  * which the cases that read C combine, so the four colours show A-side and C-side apart. */
 #include "blit.h"
 
@@ -104,6 +104,11 @@ int main(const char *args, ULONG length)
     /* Width 0 is 64 words: three rows of 128 bytes, each starting a screen line below the last
      * (modulo -88), so each overwrites most of the one before. */
     blit(&(Blit){.con0 = 0x09F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = s, .d = at(plane0, 0, 204), .dmod = ROW - 128, .width = 0, .height = 3});
+
+    /* A copy of 8 lines started twice more with BLTSIZE alone: it goes on where it stopped. */
+    blit(&(Blit){.con0 = 0x39F0, .afwm = 0xFFFF, .alwm = 0x0FFF, .a = s, .d = at(plane0, 2, 214), .amod = smod4, .dmod = dmod4, .width = 4, .height = 8});
+    blit_again(4, 8);
+    blit_again(4, 8);
 
     static const UWORD colours[4] = {0x113, 0xFE8, 0x363, 0xF84};
     show_planes(plane0, plane1, colours);

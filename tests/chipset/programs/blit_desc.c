@@ -2,8 +2,8 @@
  * 6 rows): descending copies with shifts 0-15 (which move left), masks on the first word fed (the
  * rightmost), width 1, negative modulos; overlapping copies in the right and the wrong direction;
  * inclusive and exclusive fill with the carry starting at 0 and 1, odd edge counts, edges on word
- * borders and side by side, both fill bits, fill after a shift and after a minterm with C, and the
- * fill bits in an ascending blit. Results go to plane 0; plane 1 holds diagonal stripes for C. */
+ * borders and side by side, both fill bits, fill after a shift and after a minterm with C, the
+ * fill bits in an ascending blit, and a descending copy restarted by BLTSIZE alone. Results go to plane 0; plane 1 holds diagonal stripes for C. */
 #include "blit.h"
 
 enum { SRC_ROW = 12, SRC_LINES = 32, EDGE_ROW = 10, EDGE_LINES = 16 };
@@ -114,6 +114,10 @@ int main(const char *args, ULONG length)
     /* The fill bits in an ascending blit; width 1 descending fill through both masks. */
     blit(&(Blit){.con0 = 0x09F0, .con1 = 0x0008, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = (ULONG)edges1, .d = cell(plane0, 21, 0, 0), .amod = EDGE_ROW - 8, .dmod = dmod4, .width = 4, .height = 16});
     blit(&(Blit){.con0 = 0x09F0, .con1 = 0x0016, .afwm = 0x7FFE, .alwm = 0xFF3F, .a = last((ULONG)edges1 + 2, 1, 16, EDGE_ROW), .d = last(cell(plane0, 22, 1, 0), 1, 16, ROW), .amod = EDGE_ROW - 2, .dmod = ROW - 2, .width = 1, .height = 16});
+    /* A descending copy of 5 lines started twice more with BLTSIZE alone. */
+    blit(&(Blit){.con0 = 0x79F0, .con1 = 0x0002, .afwm = 0xFFF0, .alwm = 0xFFFF, .a = last(s, 3, 15, SRC_ROW), .d = last(cell(plane0, 23, 0, 0), 3, 15, ROW), .amod = SRC_ROW - 6, .dmod = ROW - 6, .width = 3, .height = 5});
+    blit_again(3, 5);
+    blit_again(3, 5);
 
     static const UWORD colours[4] = {0x113, 0xFE8, 0x363, 0xF84};
     show_planes(plane0, plane1, colours);

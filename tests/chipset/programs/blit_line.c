@@ -1,12 +1,12 @@
 /* blit_line.c - line mode. Six stars of 16 lines each from a centre, one to each octant and along
  * both axes and diagonals, with endpoints at every bit position: solid (0xCA) and XOR (0x4A)
  * lines, the one-dot mode with both, and textured lines whose pattern starts at a different bit
- * each; a row of lines one and two dots long at every bit of a word and in every octant; long
- * shallow and steep lines over many words; and a polygon of one-dot XOR edges filled inclusively
- * and exclusively, the way games fill shapes; beside the stars, lines that clear dots through a
- * texture and through minterm 0x0A, and a line and a copy the copper starts every frame, the second
- * after a WAIT for the blitter. Plane 0 and plane 1 are drawn separately, so where
- * both have a dot the third colour shows. */
+ * each; lines restarted by BLTSIZE alone; a row of lines one and two dots long at every bit of a
+ * word and in every octant; long shallow and steep lines over many words; a polygon of one-dot
+ * XOR edges filled inclusively and exclusively, the way games fill shapes; beside the stars, lines
+ * that clear dots through a texture and through minterm 0x0A, and a line and a copy the copper
+ * starts every frame, the second after a WAIT for the blitter. Plane 0 and plane 1 are drawn
+ * separately, so where both have a dot the third colour shows. */
 #include "blit.h"
 
 static UBYTE *plane0, *plane1;
@@ -69,6 +69,12 @@ int main(const char *args, ULONG length)
     star(plane1, 44, 125, 0x4A, 0x02, 0xFFFF, 0);
     star(plane0, 141, 125, 0xCA, 0, 0xE4B1, 0);
     star(plane1, 238, 125, 0xCA, 0, 0xE4B1, 5);
+    /* Between the rows of stars, lines restarted by BLTSIZE alone, which go on from the error
+     * term, bit and sign the last part left: shallow to the right and up, steep to the left. */
+    line(plane0, 6, 87, 36, 85, 0xCA, 0, 0xFFFF);
+    for (int i = 0; i < 3; i++) blit_again(2, 31);
+    line(plane1, 150, 80, 148, 83, 0xCA, 0, 0xFFFF);
+    for (int i = 0; i < 2; i++) blit_again(2, 4);
     /* Over the row: lines of one dot at every bit of a word, then two dots long in each octant. */
     for (int b = 0; b < 16; b++) line(plane0, 16 + 17 * b, 170, 16 + 17 * b, 170, 0xCA, 0, 0xFFFF);
     static const signed char two[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
