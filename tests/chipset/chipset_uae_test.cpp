@@ -171,6 +171,8 @@ const char *const BLIT_B_HELD = "with B off, BLTBDAT is shifted at each word her
                                 "the hardware shifts it once as it is written";
 const char *const BLIT_ASCENDING_FILL = "fill works in descending blits only here; the hardware also fills ascending "
                                         "ones, the carry running through the words left to right";
+const char *const BLIT_WORD_ORDER = "an ascending copy one word right onto the same lines repeats its first word "
+                                    "here; the hardware writes each word after reading the next, and copies";
 
 const Case cases[] = {
     {"calibrate", {}},
@@ -197,8 +199,11 @@ const Case cases[] = {
       {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
     // cell 19: B off, BLTBDAT 0xA5C3, BSH 3, over 4 words and 16 lines at (240, 104)
     {"blit_area", {{row(0x94), row(0xA4), col(0x171), col(0x1B1), BLIT_B_HELD}}},
-    // cell 21: fill bits in an ascending blit, 4 words and 16 lines at (80, 128)
-    {"blit_desc", {{row(0xAC), row(0xBC), col(0xD1), col(0x111), BLIT_ASCENDING_FILL}}},
+    // cell 21: fill bits in an ascending blit, 4 words and 16 lines at (80, 128); cell 24: the
+    // copy one word right, 3 words and 8 lines at (16, 152)
+    {"blit_desc",
+     {{row(0xAC), row(0xBC), col(0xD1), col(0x111), BLIT_ASCENDING_FILL},
+      {row(0xC4), row(0xCC), col(0x91), col(0xC1), BLIT_WORD_ORDER}}},
     {"blit_line", {}},
 };
 

@@ -1,9 +1,10 @@
 /* blit_desc.c - descending blits and area fill, one case to a cell of 80 x 24 pixels (4 columns,
- * 6 rows): descending copies with shifts 0-15 (which move left), masks on the first word fed (the
- * rightmost), width 1, negative modulos; overlapping copies in the right and the wrong direction;
- * inclusive and exclusive fill with the carry starting at 0 and 1, odd edge counts, edges on word
- * borders and side by side, both fill bits, fill after a shift and after a minterm with C, the
- * fill bits in an ascending blit, and a descending copy restarted by BLTSIZE alone. Results go to plane 0; plane 1 holds diagonal stripes for C. */
+ * 7 rows): descending copies with shifts 0-15 (which move left), masks on the first word fed (the
+ * rightmost), width 1, negative modulos; overlapping copies in the right and the wrong direction,
+ * and ascending ones onto the same lines; inclusive and exclusive fill with the carry starting at
+ * 0 and 1, odd edge counts, edges on word borders and side by side, both fill bits, fill after a
+ * shift and after a minterm with C, the fill bits in an ascending blit; and a descending copy
+ * restarted by BLTSIZE alone. Results go to plane 0; plane 1 holds diagonal stripes for C. */
 #include "blit.h"
 
 enum { SRC_ROW = 12, SRC_LINES = 32, EDGE_ROW = 10, EDGE_LINES = 16 };
@@ -118,6 +119,13 @@ int main(const char *args, ULONG length)
     blit(&(Blit){.con0 = 0x79F0, .con1 = 0x0002, .afwm = 0xFFF0, .alwm = 0xFFFF, .a = last(s, 3, 15, SRC_ROW), .d = last(cell(plane0, 23, 0, 0), 3, 15, ROW), .amod = SRC_ROW - 6, .dmod = ROW - 6, .width = 3, .height = 5});
     blit_again(3, 5);
     blit_again(3, 5);
+    /* Ascending copies onto the same lines one and two words to the right: the second repeats
+     * the first two words read; the first, where the hardware writes each word after reading
+     * the next, is a true copy there. */
+    scatter(24, 0, 0, 3, 8);
+    blit(&(Blit){.con0 = 0x09F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = cell(plane0, 24, 0, 0), .d = cell(plane0, 24, 1, 0), .amod = ROW - 6, .dmod = ROW - 6, .width = 3, .height = 8});
+    scatter(25, 0, 0, 3, 8);
+    blit(&(Blit){.con0 = 0x09F0, .afwm = 0xFFFF, .alwm = 0xFFFF, .a = cell(plane0, 25, 0, 0), .d = cell(plane0, 25, 2, 0), .amod = ROW - 6, .dmod = ROW - 6, .width = 3, .height = 8});
 
     static const UWORD colours[4] = {0x113, 0xFE8, 0x363, 0xF84};
     show_planes(plane0, plane1, colours);
