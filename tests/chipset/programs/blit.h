@@ -1,7 +1,7 @@
 /* blit.h - what the blitter pictures share: a two-plane low-resolution screen of 320 x 256 in the
- * standard window, one blit set up in full from a record (every register written, so nothing a
- * previous blit left matters but the shifters' old words), and asymmetric source patterns, so a
- * word, bit or row out of place shows. */
+ * standard window; a blit set up in full from a record (every register written, so nothing a
+ * previous blit left matters), run by the CPU or put into the copper list, or restarted from what
+ * the last one left; and asymmetric source patterns, so a word, bit or row out of place shows. */
 #ifndef BLIT_H
 #define BLIT_H
 
