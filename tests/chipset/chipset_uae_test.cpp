@@ -103,6 +103,10 @@ struct Case {
 
 const Case cases[] = {
     {"calibrate", {}},
+    {"sprite_w16", {}},
+    {"sprite_w32", {}},
+    {"sprite_w64", {}},
+    {"sprite_copper", {}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
