@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "png.h"
 #include "system_fixture.h"
 
 namespace {
@@ -89,11 +88,54 @@ std::string read_png(const std::string &path, int *width, int *height, std::vect
     return "";
 }
 
+void put32(Bytes &out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void put_chunk(Bytes &out, const char *type, const Bytes &data) {
+    put32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, uint32_t(crc32(0, &out[start], uInt(out.size() - start))));
+}
+
+// 0x00RRGGBB pixels as an 8-bit RGB PNG, for looking at a failure; false when it cannot be written.
+bool write_png(const std::string &path, const std::vector<uint32_t> &pixels, int width, int height) {
+    Bytes raw;
+    for (int y = 0; y < height; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < width; x++) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            raw.insert(raw.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        }
+    }
+    Bytes packed(compressBound(uLong(raw.size())));
+    uLongf size = uLongf(packed.size());
+    if (compress(packed.data(), &size, raw.data(), uLong(raw.size())) != Z_OK) return false;
+    packed.resize(size);
+    Bytes header;
+    put32(header, uint32_t(width));
+    put32(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    put_chunk(file, "IHDR", header);
+    put_chunk(file, "IDAT", packed);
+    put_chunk(file, "IEND", {});
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
+}
+
 // A rectangle of our frame (rows and columns, end exclusive) where the model deliberately differs
-// from the hardware, and why.
+// from the hardware, and why. With `shifts`, a pixel there must still equal the reference's pixel
+// that many columns to its left for one of them (the same picture, drawn later); without, it may
+// differ in any way.
 struct Accepted {
     int row0, row1, col0, col1;
     const char *reason;
+    std::vector<int> shifts = {};
 };
 
 struct Case {
@@ -101,8 +143,50 @@ struct Case {
     std::vector<Accepted> accepted;
 };
 
+// The first frame row of a line.
+constexpr int row(int line) { return 2 * (line - 25); }
+// The first frame column of a lores position.
+constexpr int col(int lores) { return 2 * (lores - 120); }
+constexpr int ALL_ROWS = AMIGA_FRAME_H;
+
+// The copper's model against the hardware's. The hardware leaves a WAIT in the slot before the
+// position it waits for when that slot is free, where ours compares at the position itself, and it
+// shows a register write at colour clock h from lores position 2h where ours shows it from 2h + 1:
+// a write after a WAIT lands 5 lores pixels later here, 1 pixel when the fetch took that slot.
+const char *const COPPER_WAKE = "a write after a WAIT lands 5 lores pixels later (the WAIT wakes at its position)";
+const char *const COPPER_WAKE_TAKEN = "a write after a WAIT lands 1 lores pixel later (the slot before was the fetch's)";
+const char *const COPPER_PHASE = "the hardware's earlier wake-up puts the MOVEs in another phase of the fetch's slots";
+const char *const COPPER_SKIP = "a SKIP takes two slots here, four on the hardware";
+const char *const COPPER_JUMP = "a COPJMP fetches from the new list in the next slot here, two slots later on the hardware";
+const char *const COPPER_LINE_END = "the copper's last slot of a line is 0xE2 here (0xE0 is never free), 0xE1 on the hardware";
+const char *const COPPER_PLANES_78 = "a 16-bit lores fetch of 7 or 8 planes takes the copper slots 6 planes take here; "
+                                     "on the hardware planes 7 and 8 take the other two";
+const char *const COPPER_HIRES_END = "the hardware's hires fetch frees the copper 4 colour clocks before ours";
+const char *const COPPER_WIDE = "wide fetches take no copper slots here; on the hardware they take some";
+
 const Case cases[] = {
     {"calibrate", {}},
+    {"copper_wait",
+     {{row(0x5E), row(0x5F), col(440), COLS, COPPER_LINE_END},
+      {row(0x98), row(0xA8), 0, COLS, COPPER_SKIP},
+      {row(0xB8), row(0xB9), 0, COLS, COPPER_JUMP},
+      {0, ALL_ROWS, 0, COLS, COPPER_WAKE, {10}}}},
+    {"copper_slots",
+     {{row(0x30), row(0x50), 0, COLS, COPPER_WAKE, {10}},
+      {row(0x50), row(0x58), 0, COLS, COPPER_PHASE},
+      {row(0x58), row(0x60), 0, COLS, COPPER_WAKE_TAKEN, {2}},
+      {row(0x60), row(0x68), 0, COLS, COPPER_PHASE},
+      {row(0x68), row(0x70), 0, COLS, COPPER_WAKE_TAKEN, {2}},
+      // the 8-plane band's last run ends late on the hardware, and so starts the next band's first
+      {row(0x70), row(0x91), 0, COLS, COPPER_PLANES_78},
+      {row(0x91), row(0xA0), 0, COLS, COPPER_WAKE, {10}},
+      {row(0xA0), row(0xA8), 0, COLS, COPPER_PHASE},
+      {row(0xA8), row(0xB0), 0, col(440), COPPER_WAKE_TAKEN, {2}},
+      {row(0xA8), row(0xB0), col(440), COLS, COPPER_LINE_END},
+      {row(0xB0), row(0xB8), 0, col(440), COPPER_WAKE, {10}},
+      {row(0xB0), row(0xB8), col(440), COLS, COPPER_HIRES_END},
+      {row(0xB8), row(0xC0), 0, COLS, COPPER_WAKE, {10}},
+      {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
     {"sprite_w16", {}},
     {"sprite_w32", {}},
     {"sprite_w64", {}},
@@ -128,28 +212,32 @@ TEST_P(ChipsetUae, FrameEqualsTheReference) {
     int differing = 0, shown = 0;
     std::string first;
     for (int r = 0; r < ROWS; r++)
-        for (int col = 0; col < COLS; col++) {
-            const uint32_t o = m->frame[size_t(OUR_FIRST_ROW + r) * AMIGA_FRAME_W + size_t(col)];
-            const uint32_t u = ref[size_t(r) * UAE_W + size_t(UAE_FIRST_COL + col)];
-            ours[size_t(r) * COLS + size_t(col)] = 0xFF000000 | o;
+        for (int column = 0; column < COLS; column++) {
+            const uint32_t o = m->frame[size_t(OUR_FIRST_ROW + r) * AMIGA_FRAME_W + size_t(column)];
+            const uint32_t u = ref[size_t(r) * UAE_W + size_t(UAE_FIRST_COL + column)];
+            ours[size_t(r) * COLS + size_t(column)] = o;
             if (o == u) continue;
+            const int frame_row = r + OUR_FIRST_ROW;
             const bool accepted = std::any_of(c.accepted.begin(), c.accepted.end(), [&](const Accepted &a) {
-                return r + OUR_FIRST_ROW >= a.row0 && r + OUR_FIRST_ROW < a.row1 && col >= a.col0 && col < a.col1;
+                if (frame_row < a.row0 || frame_row >= a.row1 || column < a.col0 || column >= a.col1) return false;
+                return a.shifts.empty() || std::any_of(a.shifts.begin(), a.shifts.end(), [&](int shift) {
+                           return o == ref[size_t(r) * UAE_W + size_t(UAE_FIRST_COL + column - shift)];
+                       });
             });
-            diff[size_t(r) * COLS + size_t(col)] = accepted ? 0xFF404040 : 0xFFFF0000;
+            diff[size_t(r) * COLS + size_t(column)] = accepted ? 0x404040 : 0xFF0000;
             if (accepted) continue;
             differing++;
             if (shown++ < 8) {
                 char line[160];
                 std::snprintf(line, sizeof line, "  row %d col %d (line %d, lores %d.%d): ours %06X, reference %06X\n",
-                              r + OUR_FIRST_ROW, col, 25 + (r + OUR_FIRST_ROW) / 2, 120 + col / 2, col % 2, o, u);
+                              frame_row, column, 25 + frame_row / 2, 120 + column / 2, column % 2, o, u);
                 first += line;
             }
         }
     if (differing) {
         const std::string base = std::string(CHIPSET_OUT) + "/" + c.name;
-        sdl_png_write_pixels((base + "-ours.png").c_str(), ours.data(), COLS, ROWS);
-        sdl_png_write_pixels((base + "-diff.png").c_str(), diff.data(), COLS, ROWS);
+        EXPECT_TRUE(write_png(base + "-ours.png", ours, COLS, ROWS));
+        EXPECT_TRUE(write_png(base + "-diff.png", diff, COLS, ROWS));
     }
     EXPECT_EQ(differing, 0) << "pixels differ from the reference; the first:\n"
                             << first << "our frame and the differences: " << CHIPSET_OUT << "/" << c.name
