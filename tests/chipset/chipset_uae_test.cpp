@@ -164,6 +164,14 @@ const char *const COPPER_PLANES_78 = "a 16-bit lores fetch of 7 or 8 planes take
 const char *const COPPER_HIRES_END = "the hardware's hires fetch frees the copper 4 colour clocks before ours";
 const char *const COPPER_WIDE = "wide fetches take no copper slots here; on the hardware they take some";
 
+// The sprites' model against the hardware's.
+const char *const SPRITE_LORES_SUB = "lores sprites ignore the sub-pixel start bits here (a lores pixel's two halves are "
+                                     "alike); the hardware moves them by a hires pixel";
+const char *const SPRITE_RESTART = "a use starting on the line the previous one stopped shows from that line here, "
+                                   "from the next line (one row fewer) on the hardware";
+const char *const SPRITE_ECSENA_OFF = "ECSENA cleared at a line's start with BRDSPRT still set ends border sprites at "
+                                      "once here; the hardware still shows them on that line";
+
 const Case cases[] = {
     {"calibrate", {}},
     {"copper_wait",
@@ -187,10 +195,17 @@ const Case cases[] = {
       {row(0xB0), row(0xB8), col(440), COLS, COPPER_HIRES_END},
       {row(0xB8), row(0xC0), 0, COLS, COPPER_WAKE, {10}},
       {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
-    {"sprite_w16", {}},
-    {"sprite_w32", {}},
-    {"sprite_w64", {}},
-    {"sprite_copper", {}},
+    // sprite 5 of the reuse band has both sub-pixel bits; sprite 3's last use starts where its previous one stopped
+    {"sprite_w16",
+     {{row(128), row(170), col(338), col(355), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(274), SPRITE_RESTART}}},
+    {"sprite_w32",
+     {{row(128), row(170), col(358), col(391), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(290), SPRITE_RESTART}}},
+    {"sprite_w64",
+     {{row(128), row(170), col(378), col(443), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(322), SPRITE_RESTART}}},
+    {"sprite_copper", {{row(289), row(290), 0, COLS, SPRITE_ECSENA_OFF}}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};

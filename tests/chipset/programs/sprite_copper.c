@@ -2,8 +2,9 @@
  * than the standard one (lines 64-271, lores 0xA1-0x1A0) so that they cross its edges into the
  * border. Every frame the copper first writes SPRxPOS and SPRxCTL of all eight (which hides them),
  * then from line 40 new SPRxDATB and SPRxDATA words every four lines: sprites 0-3 on lines 4k,
- * 4-7 on lines 4k + 2, at the line's start. Sprite 0 straddles the window's left edge, 2 its
- * right edge, 3 sits in the right border, the attached pair 4-5 in the left border.
+ * 4-7 on lines 4k + 2, at the line's start, over the striped background. Sprite 0 straddles the
+ * window's left edge, 2 its right edge, 3 sits in the right border, the pair 4-5 (attached) in
+ * the left border.
  *
  *   lines  41-56   BRDSPRT without ECSENA: above the window, nothing shows
  *   lines  57-72   ECSENA and BRDSPRT: sprites in the top border and across the window's edge
@@ -46,7 +47,7 @@ int main(const char *args, ULONG length)
 {
     (void)args, (void)length;
     takeover();
-    UWORD *list = cop_begin(1200);
+    UWORD *list = cop_begin(2400);
     cop_palette(0x0C00);
     cop_display(0x1200, 0x40A1, 0x10A1, 0x48, 0xC0);
     cop_move(BPL1MOD, 8);
@@ -114,6 +115,6 @@ int main(const char *args, ULONG length)
                 if (n != 6 || line < 121 || line > 133) data_moves(n, line);
     }
     cop_end();
-    show(list, 0);
+    show(list, DMA_BPL);
     return 0;
 }

@@ -80,7 +80,7 @@ static inline void sprite_picture(int words)
     spr_use(&l[2], 2, 9, 256, 257, 0xA1 + 2 * width, 0);
     spr_use(&l[3], 3, 9, 270, 280, 0x101, 0);
     spr_use(&l[3], 3, 10, 280, 292, 0x101, 0);
-    spr_use_attached(&l[4], &l[5], 1, 286, 300, 0x131, 0x131);
+    spr_use_attached(&l[4], &l[5], 1, 286, 300, 0x111 + width, 0x111 + width);
     spr_use(&l[6], 6, 9, 292, 300, 0x160, 0);
     spr_use(&l[7], 7, 9, 295, 310, 0x179, 0);
     for (int n = 0; n < 8; n++) spr_end(&l[n]);
