@@ -169,6 +169,8 @@ const char *const SPRITE_LORES_SUB = "lores sprites ignore the sub-pixel start b
                                      "alike); the hardware moves them by a hires pixel";
 const char *const SPRITE_RESTART = "a use starting on the line the previous one stopped shows from that line here, "
                                    "from the next line (one row fewer) on the hardware";
+const char *const SPRITE_FETCH_AT_START = "a line's sprite fetches come at its start here, before the copper's writes at "
+                                          "that start; on the hardware they come after them";
 const char *const SPRITE_ECSENA_OFF = "ECSENA cleared at a line's start with BRDSPRT still set ends border sprites at "
                                       "once here; the hardware still shows them on that line";
 
@@ -206,6 +208,11 @@ const Case cases[] = {
      {{row(128), row(170), col(378), col(443), SPRITE_LORES_SUB, {-1}},
       {row(280), row(292), col(258), col(322), SPRITE_RESTART}}},
     {"sprite_copper", {{row(289), row(290), 0, COLS, SPRITE_ECSENA_OFF}}},
+    // at line 178 the copper points sprite 0 at another list (so its next use comes from there too)
+    // and writes sprite 1's SPRxCTL again
+    {"sprite_playfield",
+     {{row(178), row(205), col(145), col(165), SPRITE_FETCH_AT_START},
+      {row(178), row(179), col(194), col(210), SPRITE_FETCH_AT_START}}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
