@@ -171,8 +171,8 @@ const char *const SPRITE_RESTART = "a use starting on the line the previous one 
                                    "from the next line (one row fewer) on the hardware";
 const char *const SPRITE_FETCH_AT_START = "a line's sprite fetches come at its start here, before the copper's writes at "
                                           "that start; on the hardware they come after them";
-const char *const SPRITE_ECSENA_OFF = "ECSENA cleared at a line's start with BRDSPRT still set ends border sprites at "
-                                      "once here; the hardware still shows them on that line";
+const char *const SPRITE_BLANKED_BORDER = "with BRDRBLNK and BRDSPRT sprites show in the black border here; the "
+                                          "hardware blanks them with it";
 
 const Case cases[] = {
     {"calibrate", {}},
@@ -207,7 +207,7 @@ const Case cases[] = {
     {"sprite_w64",
      {{row(128), row(170), col(378), col(443), SPRITE_LORES_SUB, {-1}},
       {row(280), row(292), col(258), col(322), SPRITE_RESTART}}},
-    {"sprite_copper", {{row(289), row(290), 0, COLS, SPRITE_ECSENA_OFF}}},
+    {"sprite_copper", {{row(285), row(293), 0, COLS, SPRITE_BLANKED_BORDER}}},
     // at line 178 the copper points sprite 0 at another list (so its next use comes from there too)
     // and writes sprite 1's SPRxCTL again
     {"sprite_playfield",

@@ -18,7 +18,8 @@
  *                  written word makes the whole image
  *   lines 185-215  high-resolution sprites, sprites 0-3 with the four sub-pixel values
  *   lines 216-271  PF2P 0, 1, 2, 3, 4 for eight lines each, then 2
- *   lines 273-288  ECSENA and BRDSPRT below the window; lines 289-300 without them */
+ *   lines 273-284  ECSENA and BRDSPRT below the window; lines 285-292 with BRDRBLNK too (a
+ *                  black border); from line 293 ECSENA and BRDRBLNK cleared, BRDSPRT left set */
 #include "sprite.h"
 
 static const int starts[8] = {0x98, 0x100, 0x198, 0x1B3, 0x7C, 0x7C, 0x130, 0x160};
@@ -105,7 +106,11 @@ int main(const char *args, ULONG length)
             cop_move(BPLCON0, 0x1201);
             cop_move(BPLCON3, 0x0C02);
             break;
-        case 289: cop_move(BPLCON0, 0x1200); break;
+        case 285: cop_move(BPLCON3, 0x0C22); break;
+        case 293:
+            cop_move(BPLCON0, 0x1200);
+            cop_move(BPLCON3, 0x0C02);
+            break;
         default: break;
         }
         if (line % 4 == 0)

@@ -10,7 +10,8 @@
  *                  attached pair 6-7, PF2P 3
  *   lines 168-189  the copper at line 178 points sprite 0 at another list (its rows and next
  *                  control pair come from there), writes sprite 1's SPRxCTL again (same value) and
- *                  gives sprite 2 a new SPRxPOS (another start line and position)
+ *                  gives sprite 2 a new SPRxPOS (another start line and position); sprite 4,
+ *                  its control pair for lines 180-189 fetched, is pointed at other rows at 176
  *   lines 290-     sprite 3 with a stop line above its start: it shows to the frame's end */
 #include "sprite.h"
 
@@ -24,7 +25,7 @@ int main(const char *args, ULONG length)
         planes[i] = 0xCA;
         planes[ROW * LINES + i] = 0x96;
     }
-    SprList l[8], other;
+    SprList l[8], other, other4;
     ULONG pointers[8];
     for (int n = 0; n < 8; n++) pointers[n] = spr_list(&l[n], 1, 2048);
     const ULONG other_rows = spr_list(&other, 1, 512);
@@ -40,6 +41,12 @@ int main(const char *args, ULONG length)
     spr_end(&other);
     spr_use(&l[1], 1, 3, 168, 190, 0xC1, 0);
     spr_use(&l[2], 2, 3, 168, 190, 0xF0, 0);
+    spr_use(&l[4], 4, 3, 168, 172, 0x131, 0);
+    spr_pair(&l[4], spr_pos(180, 0x131), spr_ctl(180, 190, 0x131, 0));
+    const ULONG waiting_rows = spr_list(&other4, 1, 256);
+    spr_rows(&other4, 4, 4, 10); /* lines 180-189, after the copper's SPR4PT write */
+    spr_use(&other4, 4, 5, 195, 200, 0x129, 0);
+    spr_end(&other4);
     spr_pair(&l[3], spr_pos(290, 0x121), spr_ctl(290, 20, 0x121, 0));
     spr_rows(&l[3], 3, 3, 23); /* lines 290-312 */
     for (int n = 0; n < 8; n++) spr_end(&l[n]);
@@ -69,6 +76,8 @@ int main(const char *args, ULONG length)
     cop_line(164);
     cop_move(BPLCON2, 0x24);
     cop_move(BPLCON3, 0x0C00);
+    cop_line(176);
+    cop_long(SPR0PT + 16, waiting_rows);
     cop_line(178);
     cop_long(SPR0PT, other_rows);
     cop_move(SPR0CTL + 8, spr_ctl(168, 190, 0xC1, 0));
