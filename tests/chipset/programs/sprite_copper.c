@@ -11,7 +11,8 @@
  *   lines  73-88   ECSENA without BRDSPRT: sprites cut at the window's sides
  *   lines  89-104  neither
  *   lines 105-120  both again, inside the window's lines
- *   lines 121-151  sprite 6 hidden by a SPRxCTL write (125), shown again by SPRxDATA (133);
+ *   lines 121-151  sprite 6 hidden by a SPRxCTL write (125), still hidden after a SPRxDATB
+ *                  write (129), shown again by SPRxDATA (133);
  *                  sprite 7 moved by SPRxPOS writes (129, 137); sprite 1 given a new SPRxDATB
  *                  alone (141)
  *   lines 152-183  sprites 0-3 only (4-7 hidden), 32 pixels wide from 152, 64 from 168: each
@@ -76,7 +77,10 @@ int main(const char *args, ULONG length)
             cop_move(BPLCON3, 0x0C00);
             break;
         case 125: ctl_move(6, 0); break;
-        case 129: cop_move(SPR0POS + 8 * 7, spr_pos(0, starts[7] + 6)); break;
+        case 129:
+            cop_move(SPR0POS + 8 * 7, spr_pos(0, starts[7] + 6));
+            cop_move(SPR0DATA + 8 * 6 + 2, 0x0FF0);
+            break;
         case 133: cop_move(SPR0DATA + 8 * 6, 0x8001); break;
         case 137: cop_move(SPR0POS + 8 * 7, spr_pos(0, starts[7] - 16)); break;
         case 141: cop_move(SPR0DATA + 8 * 1 + 2, 0xFF00); break;

@@ -11,7 +11,8 @@
  *   lines 168-189  the copper at line 178 points sprite 0 at another list (its rows and next
  *                  control pair come from there), writes sprite 1's SPRxCTL again (same value) and
  *                  gives sprite 2 a new SPRxPOS (another start line and position); sprite 4,
- *                  its control pair for lines 180-189 fetched, is pointed at other rows at 176
+ *                  its control pair for lines 180-189 fetched, is pointed at other rows at 176;
+ *                  sprite 5 attached to it across its gaps (lines 166-191, partly overlapping)
  *   lines 290-     sprite 3 with a stop line above its start: it shows to the frame's end */
 #include "sprite.h"
 
@@ -43,6 +44,7 @@ int main(const char *args, ULONG length)
     spr_use(&l[2], 2, 3, 168, 190, 0xF0, 0);
     spr_use(&l[4], 4, 3, 168, 172, 0x131, 0);
     spr_pair(&l[4], spr_pos(180, 0x131), spr_ctl(180, 190, 0x131, 0));
+    spr_use(&l[5], 5, 3, 166, 192, 0x128, SPR_ATTACH);
     const ULONG waiting_rows = spr_list(&other4, 1, 256);
     spr_rows(&other4, 4, 4, 10); /* lines 180-189, after the copper's SPR4PT write */
     spr_use(&other4, 4, 5, 195, 200, 0x129, 0);
