@@ -171,6 +171,8 @@ const char *const SPRITE_RESTART = "a use starting on the line the previous one 
                                    "from the next line (one row fewer) on the hardware";
 const char *const SPRITE_FETCH_AT_START = "a line's sprite fetches come at its start here, before the copper's writes at "
                                           "that start; on the hardware they come after them";
+const char *const SPRITE_SLOTS = "all eight sprites are fetched here whatever the bitplane fetch; on the hardware a "
+                                 "fetch starting at DDFSTRT takes the line's DMA of every sprite n with 0x15 + 4n >= DDFSTRT";
 const char *const SPRITE_BLANKED_BORDER = "with BRDRBLNK and BRDSPRT sprites show in the black border here; the "
                                           "hardware blanks them with it";
 
@@ -213,6 +215,12 @@ const Case cases[] = {
     {"sprite_playfield",
      {{row(178), row(205), col(145), col(165), SPRITE_FETCH_AT_START},
       {row(178), row(179), col(194), col(210), SPRITE_FETCH_AT_START}}},
+    // DDFSTRT 0x30, 0x28, 0x20, 0x18 from line 90 on, 40 lines each: sprites 7, 5-7, 3-7, 1-7 are lost
+    {"sprite_overscan",
+     {{row(90), row(120), col(0x89 + 36 * 7 + 1), COLS, SPRITE_SLOTS},
+      {row(130), row(160), col(0x89 + 36 * 5 + 2), COLS, SPRITE_SLOTS},
+      {row(170), row(200), col(0x89 + 36 * 3), COLS, SPRITE_SLOTS},
+      {row(210), row(240), col(0x89 + 36 * 1 + 1), COLS, SPRITE_SLOTS}}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
