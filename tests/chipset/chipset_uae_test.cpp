@@ -164,9 +164,20 @@ const char *const COPPER_PLANES_78 = "a 16-bit lores fetch of 7 or 8 planes take
 const char *const COPPER_HIRES_END = "the hardware's hires fetch frees the copper 4 colour clocks before ours";
 const char *const COPPER_WIDE = "wide fetches take no copper slots here; on the hardware they take some";
 
-// The blitter's model against the hardware's. Ours shifts B by BSH as each word is used, carrying
-// the word before in, whether B is fetched or not; the hardware shifts a BLTBDAT the CPU writes
-// once, as it is written (by the BSH then in BLTCON1, zeros in), and uses that word throughout.
+// The sprites' model against the hardware's.
+const char *const SPRITE_LORES_SUB = "lores sprites ignore the sub-pixel start bits here (a lores pixel's two halves are "
+                                     "alike); the hardware moves them by a hires pixel";
+const char *const SPRITE_RESTART = "a use starting on the line the previous one stopped shows from that line here, "
+                                   "from the next line (one row fewer) on the hardware";
+const char *const SPRITE_FETCH_AT_START = "a line's sprite fetches come at its start here, before the copper's writes at "
+                                          "that start; on the hardware they come after them";
+const char *const SPRITE_SLOTS = "all eight sprites are fetched here whatever the bitplane fetch; on the hardware a "
+                                 "fetch starting at DDFSTRT takes the line's DMA of every sprite n with 0x15 + 4n >= DDFSTRT";
+const char *const SPRITE_BLANKED_BORDER = "with BRDRBLNK and BRDSPRT sprites show in the black border here; the "
+                                          "hardware blanks them with it";
+
+// The blitter's model against the hardware's. (With B fetched, the two shift B alike: the old word
+// starts at 0 in every blit on both.)
 const char *const BLIT_B_HELD = "with B off, BLTBDAT is shifted at each word here, carrying the one before in; "
                                 "the hardware shifts it once as it is written";
 const char *const BLIT_ASCENDING_FILL = "fill works in descending blits only here; the hardware also fills ascending "
@@ -197,6 +208,28 @@ const Case cases[] = {
       {row(0xB0), row(0xB8), col(440), COLS, COPPER_HIRES_END},
       {row(0xB8), row(0xC0), 0, COLS, COPPER_WAKE, {10}},
       {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
+    // sprite 5 of the reuse band has both sub-pixel bits; sprite 3's last use starts where its previous one stopped
+    {"sprite_w16",
+     {{row(128), row(170), col(338), col(355), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(274), SPRITE_RESTART}}},
+    {"sprite_w32",
+     {{row(128), row(170), col(358), col(391), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(290), SPRITE_RESTART}}},
+    {"sprite_w64",
+     {{row(128), row(170), col(378), col(443), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(322), SPRITE_RESTART}}},
+    {"sprite_copper", {{row(285), row(293), 0, COLS, SPRITE_BLANKED_BORDER}}},
+    // at line 178 the copper points sprite 0 at another list (so its next use comes from there too)
+    // and writes sprite 1's SPRxCTL again
+    {"sprite_playfield",
+     {{row(178), row(205), col(145), col(165), SPRITE_FETCH_AT_START},
+      {row(178), row(179), col(194), col(210), SPRITE_FETCH_AT_START}}},
+    // DDFSTRT 0x30, 0x28, 0x20, 0x18 from line 90 on, 40 lines each: sprites 7, 5-7, 3-7, 1-7 are lost
+    {"sprite_overscan",
+     {{row(90), row(120), col(0x89 + 36 * 7 + 1), COLS, SPRITE_SLOTS},
+      {row(130), row(160), col(0x89 + 36 * 5 + 2), COLS, SPRITE_SLOTS},
+      {row(170), row(200), col(0x89 + 36 * 3), COLS, SPRITE_SLOTS},
+      {row(210), row(240), col(0x89 + 36 * 1 + 1), COLS, SPRITE_SLOTS}}},
     // cell 19: B off, BLTBDAT 0xA5C3, BSH 3, over 4 words and 16 lines at (240, 104)
     {"blit_area", {{row(0x94), row(0xA4), col(0x171), col(0x1B1), BLIT_B_HELD}}},
     // cell 21: fill bits in an ascending blit, 4 words and 16 lines at (80, 128); cell 24: the
