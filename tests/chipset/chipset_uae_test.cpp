@@ -103,6 +103,15 @@ struct Case {
 
 const Case cases[] = {
     {"calibrate", {}},
+    {"bpl_depths", {}},
+    {"bpl_fetch",
+     {{424, 446, 0, 670, "the 64-bit fetch from 0x30 to 0xD8: the chip fetches a unit less than the model, which counts "
+                         "the words from DDFSTRT rather than from the next fetch unit, so later lines start 8 bytes off"}}},
+    {"bpl_scroll", {}},
+    {"bpl_window", {}},
+    {"bpl_colours",
+     {{254, 278, 18, 658, "half-brite with BPLCON4 0xC0: the chip shows indices of 64 and above at full brightness, the "
+                          "model halves every index whose bit 5 is set after the XOR"}}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
