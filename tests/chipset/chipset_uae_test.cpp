@@ -109,6 +109,13 @@ const Case cases[] = {
                          "the words from DDFSTRT rather than from the next fetch unit, so later lines start 8 bytes off"}}},
     {"bpl_scroll", {}},
     {"bpl_window", {}},
+    {"bpl_blank",
+     {{38, 182, 18, 82, "the chip shows the border left of where the fetched data starts unscrolled; the model "
+                        "shows playfield index 0 across the whole window"},
+      {38, 182, 594, 670, "the chip shows the border from 32 pixels after where the fetched data ends unscrolled; "
+                          "the model shows playfield index 0 to the window's stop"},
+      {134, 158, 82, 594, "a window whose start is after its stop: the chip opens it at the start and keeps it to the "
+                          "stop on the next line; the model's window holds the positions from start to stop only"}}},
     {"bpl_colours",
      {{254, 278, 18, 658, "half-brite with BPLCON4 0xC0: the chip shows indices of 64 and above at full brightness, the "
                           "model halves every index whose bit 5 is set after the XOR"}}},
