@@ -104,9 +104,7 @@ struct Case {
 const Case cases[] = {
     {"calibrate", {}},
     {"bpl_depths", {}},
-    {"bpl_fetch",
-     {{424, 446, 0, 670, "the 64-bit fetch from 0x30 to 0xD8: the chip fetches a unit less than the model, which counts "
-                         "the words from DDFSTRT rather than from the next fetch unit, so later lines start 8 bytes off"}}},
+    {"bpl_fetch", {}},
     {"bpl_scroll", {}},
     {"bpl_window", {}},
     {"bpl_blank",
@@ -116,6 +114,14 @@ const Case cases[] = {
                           "the model shows playfield index 0 to the window's stop"},
       {134, 158, 82, 594, "a window whose start is after its stop: the chip opens it at the start and keeps it to the "
                           "stop on the next line; the model's window holds the positions from start to stop only"}}},
+    {"bpl_starts",
+     {{110, 134, 18, 670, "DDFSTRT 0x3A: the chip starts the fetch at the next slot, 0x40; the model ignores bits 1-0"},
+      {204, 278, 0, 670, "a 64-bit fetch from 0x30, off its unit's grid: the chip fetches a unit less, the model "
+                         "counts the words from DDFSTRT, so the band's later lines start 8 bytes off"},
+      {350, 374, 18, 670, "high resolution, DDFSTRT 0x3E: the chip starts the fetch at the next slot, 0x40; the model "
+                          "ignores bits 1-0"},
+      {424, 446, 0, 670, "a high-resolution 64-bit fetch from 0x3C, off its unit's grid: the chip fetches a unit less "
+                         "for plane 1, the model counts the words from DDFSTRT for every plane"}}},
     {"bpl_colours",
      {{254, 278, 18, 658, "half-brite with BPLCON4 0xC0: the chip shows indices of 64 and above at full brightness, the "
                           "model halves every index whose bit 5 is set after the XOR"}}},

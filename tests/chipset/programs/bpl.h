@@ -4,7 +4,8 @@
  *
  * The bands' bitplane data follow one another in each plane's memory, so the pointers are set
  * once at the top of the frame and the fetches and modulos alone carry them from band to band:
- * a band whose fetch or modulo comes out wrong also displaces every band after it. A band
+ * a band whose fetch or modulo comes out wrong also displaces every band after it, unless the
+ * bands set their own pointers (bpl_starts). A band
  * fetching `words` words a line with modulo m lays its rows `2 * words + m` bytes apart; a
  * negative modulo makes a row's last fetched words the next row's first.
  *
@@ -92,9 +93,17 @@ static inline LONG bpl_stride(const struct band *b, int plane)
     return 2 * (LONG)b->words + (plane & 1 ? b->mod2 : b->mod1);
 }
 
-/* Fills the planes with every band's rows, one after the other; returns the first pointers. */
+enum { BPL_BANDS = 32 };
+static ULONG bpl_starts[BPL_BANDS][8];
+
+/* Fills the planes with every band's rows, one after the other; returns the first pointers.
+ * bpl_starts[i] then holds where band i's rows begin. */
 static inline void bpl_fill(const struct band *bands, int count, ULONG pointers[8])
 {
+    if (count > BPL_BANDS) {
+        printf("bpl: more than %d bands\n", BPL_BANDS);
+        for (;;) {}
+    }
     ULONG bytes[8] = {0};
     for (int i = 0; i < count; i++)
         for (int k = 0; k < bpl_planes(bands[i].bplcon0); k++) bytes[k] += bands[i].lines * bpl_stride(&bands[i], k);
@@ -105,6 +114,7 @@ static inline void bpl_fill(const struct band *bands, int count, ULONG pointers[
     for (int i = 0; i < count; i++) {
         const struct band *b = &bands[i];
         const int planes = bpl_planes(b->bplcon0);
+        for (int k = 0; k < 8; k++) bpl_starts[i][k] = at[k];
         LONG width = 2 * (LONG)b->words;
         for (int k = 0; k < planes; k++)
             if (bpl_stride(b, k) > width) width = bpl_stride(b, k);
@@ -160,7 +170,8 @@ static inline void cop_band(const struct band *b, int always)
 
 /* The whole picture: palette, pointers and the first band's registers at the top of the frame,
  * then each band's changes at the start of its first line (from line `first`, below 256).
- * `extra`, when given, adds its own moves after the palette (band -1) and after each band's. */
+ * `extra`, when given, adds its own moves after the palette (band -1), after the first band's
+ * registers (band 0) and before each later band's. */
 static inline const UWORD *bpl_picture(const struct band *bands, int count, UWORD first, void (*extra)(int band))
 {
     ULONG pointers[8];
@@ -180,8 +191,8 @@ static inline const UWORD *bpl_picture(const struct band *bands, int count, UWOR
             for (;;) {}
         }
         cop_wait(line, 0x00);
-        cop_band(&bands[i], 0);
         if (extra) extra(i);
+        cop_band(&bands[i], 0);
     }
     cop_end();
     return list;
