@@ -108,12 +108,16 @@ const Case cases[] = {
     {"bpl_scroll", {}},
     {"bpl_window", {}},
     {"bpl_blank",
-     {{38, 182, 18, 82, "the chip shows the border left of where the fetched data starts unscrolled; the model "
-                        "shows playfield index 0 across the whole window"},
-      {38, 182, 594, 670, "the chip shows the border from 32 pixels after where the fetched data ends unscrolled; "
-                          "the model shows playfield index 0 to the window's stop"},
-      {134, 158, 82, 594, "a window whose start is after its stop: the chip opens it at the start and keeps it to the "
-                          "stop on the next line; the model's window holds the positions from start to stop only"}}},
+     {{38, 110, 18, 82, "the chip shows the border left of where the fetched data starts unscrolled; the model shows "
+                        "playfield index 0 across the whole window"},
+      {38, 110, 594, 670, "the chip shows the border from 32 pixels after where the fetched data ends unscrolled; the "
+                          "model shows playfield index 0 to the window's stop"},
+      {110, 112, 18, 66, "a window stop beyond the line's end never closes the chip's window, which stays open into the "
+                         "next line up to its stop; the model's window holds the positions from start to stop only"},
+      {134, 158, 18, 670, "a window whose start is after its stop: the chip opens it at the start and keeps it to the "
+                          "stop on the next line; the model's window holds the positions from start to stop only"},
+      {158, 182, 18, 82, "as above, with the data scrolled: the chip's border reaches the unscrolled start"},
+      {158, 182, 594, 670, "as above, with the data scrolled: the chip's border starts 32 pixels after the unscrolled end"}}},
     {"bpl_starts",
      {{110, 134, 18, 670, "DDFSTRT 0x3A: the chip starts the fetch at the next slot, 0x40; the model ignores bits 1-0"},
       {204, 278, 0, 670, "a 64-bit fetch from 0x30, off its unit's grid: the chip fetches a unit less, the model "

@@ -33,10 +33,6 @@ struct band {
     UWORD bplcon1, bplcon2, bplcon3, bplcon4, diwstrt, diwstop, diwhigh;
 };
 
-/* The registers every band starts from; a band table copies it and changes what it tests. */
-#define BAND_LORES(lines, planes) \
-    {lines, DEPTH(LORES, planes), 0, 0x38, 0xD0, 20, 0, 0, 0, 0x0024, 0x0C00, 0x0011, 0x2C81, 0x2CC1, NO_DIWHIGH}
-
 static inline int bpl_planes(UWORD bplcon0)
 {
     return bplcon0 & 0x10 ? 8 : bplcon0 >> 12 & 7;

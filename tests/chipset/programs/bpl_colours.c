@@ -8,8 +8,9 @@
  * written again, with their low nibbles, for the rest of the frame. */
 #include "bpl.h"
 
-#define BAND(planes, bplcon2, bplam) \
-    {12, DEPTH(LORES, planes), 0, 0x38, 0xD0, 20, 0, 0, 0, bplcon2, 0x0C00, (bplam) << 8 | 0x11, 0x2C81, 0xD4C1, NO_DIWHIGH}
+#define BAND(planes, bplcon2, bplam)                                                                        \
+    {12, DEPTH(LORES, planes), 0, 0x38, 0xD0, 20, 0, 0, 0, bplcon2, 0x0C00, (bplam) << 8 | 0x11, 0x2C81, 0xD4C1, \
+     NO_DIWHIGH}
 
 static const struct band bands[] = {
     BAND(8, 0x0024, 0x00), BAND(8, 0x0024, 0x01), BAND(8, 0x0024, 0x80), BAND(8, 0x0024, 0xFF),
