@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "png.h"
 #include "system_fixture.h"
 
 namespace {
@@ -89,11 +88,54 @@ std::string read_png(const std::string &path, int *width, int *height, std::vect
     return "";
 }
 
+void put32(Bytes &out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void put_chunk(Bytes &out, const char *type, const Bytes &data) {
+    put32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, uint32_t(crc32(0, &out[start], uInt(out.size() - start))));
+}
+
+// 0x00RRGGBB pixels as an 8-bit RGB PNG, for looking at a failure; false when it cannot be written.
+bool write_png(const std::string &path, const std::vector<uint32_t> &pixels, int width, int height) {
+    Bytes raw;
+    for (int y = 0; y < height; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < width; x++) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            raw.insert(raw.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        }
+    }
+    Bytes packed(compressBound(uLong(raw.size())));
+    uLongf size = uLongf(packed.size());
+    if (compress(packed.data(), &size, raw.data(), uLong(raw.size())) != Z_OK) return false;
+    packed.resize(size);
+    Bytes header;
+    put32(header, uint32_t(width));
+    put32(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    put_chunk(file, "IHDR", header);
+    put_chunk(file, "IDAT", packed);
+    put_chunk(file, "IEND", {});
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
+}
+
 // A rectangle of our frame (rows and columns, end exclusive) where the model deliberately differs
-// from the hardware, and why.
+// from the hardware, and why. With `shifts`, a pixel there must still equal the reference's pixel
+// that many columns to its left for one of them (the same picture, drawn later); without, it may
+// differ in any way.
 struct Accepted {
     int row0, row1, col0, col1;
     const char *reason;
+    std::vector<int> shifts = {};
 };
 
 struct Case {
@@ -101,34 +143,118 @@ struct Case {
     std::vector<Accepted> accepted;
 };
 
+// The first frame row of a line.
+constexpr int row(int line) { return 2 * (line - 25); }
+// The first frame column of a lores position.
+constexpr int col(int lores) { return 2 * (lores - 120); }
+constexpr int ALL_ROWS = AMIGA_FRAME_H;
+
+// The copper's model against the hardware's. The hardware leaves a WAIT in the slot before the
+// position it waits for when that slot is free, where ours compares at the position itself, and it
+// shows a register write at colour clock h from lores position 2h where ours shows it from 2h + 1:
+// a write after a WAIT lands 5 lores pixels later here, 1 pixel when the fetch took that slot.
+const char *const COPPER_WAKE = "a write after a WAIT lands 5 lores pixels later (the WAIT wakes at its position)";
+const char *const COPPER_WAKE_TAKEN = "a write after a WAIT lands 1 lores pixel later (the slot before was the fetch's)";
+const char *const COPPER_PHASE = "the hardware's earlier wake-up puts the MOVEs in another phase of the fetch's slots";
+const char *const COPPER_SKIP = "a SKIP takes two slots here, four on the hardware";
+const char *const COPPER_JUMP = "a COPJMP fetches from the new list in the next slot here, two slots later on the hardware";
+const char *const COPPER_LINE_END = "the copper's last slot of a line is 0xE2 here (0xE0 is never free), 0xE1 on the hardware";
+const char *const COPPER_PLANES_78 = "a 16-bit lores fetch of 7 or 8 planes takes the copper slots 6 planes take here; "
+                                     "on the hardware planes 7 and 8 take the other two";
+const char *const COPPER_HIRES_END = "the hardware's hires fetch frees the copper 4 colour clocks before ours";
+const char *const COPPER_WIDE = "wide fetches take no copper slots here; on the hardware they take some";
+
+// The sprites' model against the hardware's.
+const char *const SPRITE_LORES_SUB = "lores sprites ignore the sub-pixel start bits here (a lores pixel's two halves are "
+                                     "alike); the hardware moves them by a hires pixel";
+const char *const SPRITE_RESTART = "a use starting on the line the previous one stopped shows from that line here, "
+                                   "from the next line (one row fewer) on the hardware";
+const char *const SPRITE_FETCH_AT_START = "a line's sprite fetches come at its start here, before the copper's writes at "
+                                          "that start; on the hardware they come after them";
+const char *const SPRITE_SLOTS = "all eight sprites are fetched here whatever the bitplane fetch; on the hardware a "
+                                 "fetch starting at DDFSTRT takes the line's DMA of every sprite n with 0x15 + 4n >= DDFSTRT";
+const char *const SPRITE_BLANKED_BORDER = "with BRDRBLNK and BRDSPRT sprites show in the black border here; the "
+                                          "hardware blanks them with it";
+
+// The bitplanes' model against the hardware's.
+const char *const BPL_BLANK_LEFT = "the hardware shows the border left of where the line's fetched data starts "
+                                   "unscrolled; ours shows playfield index 0 across the whole window";
+const char *const BPL_BLANK_RIGHT = "the hardware shows the border from 32 pixels after where the line's fetched data "
+                                    "ends unscrolled; ours shows playfield index 0 up to the window's stop";
+const char *const BPL_WINDOW_CARRIED = "a window that the hardware does not close on its line (its stop beyond the "
+                                       "line's end, or its start after its stop) stays open into the next line up to "
+                                       "the stop; ours holds the positions from start to stop on each line only";
+const char *const BPL_DDF_LOW_BITS = "DDFSTRT with bit 1 set: the hardware starts the fetch at the next slot; ours "
+                                     "ignores bits 1-0";
+const char *const BPL_WIDE_OFF_GRID = "a 64-bit fetch starting off its unit's grid: the hardware fetches a unit less "
+                                      "(in high resolution for plane 1 alone), ours counts the words from DDFSTRT, so "
+                                      "the later lines start 8 bytes off";
+const char *const BPL_EHB_BPLAM = "half-brite with a BPLCON4 XOR reaching bits 7-6: the hardware shows indices of 64 and "
+                                  "above at full brightness; ours halves every index with bit 5 set after the XOR";
+
 const Case cases[] = {
     {"calibrate", {}},
+    {"copper_wait",
+     {{row(0x5E), row(0x5F), col(440), COLS, COPPER_LINE_END},
+      {row(0x98), row(0xA8), 0, COLS, COPPER_SKIP},
+      {row(0xB8), row(0xB9), 0, COLS, COPPER_JUMP},
+      {0, ALL_ROWS, 0, COLS, COPPER_WAKE, {10}}}},
+    {"copper_slots",
+     {{row(0x30), row(0x50), 0, COLS, COPPER_WAKE, {10}},
+      {row(0x50), row(0x58), 0, COLS, COPPER_PHASE},
+      {row(0x58), row(0x60), 0, COLS, COPPER_WAKE_TAKEN, {2}},
+      {row(0x60), row(0x68), 0, COLS, COPPER_PHASE},
+      {row(0x68), row(0x70), 0, COLS, COPPER_WAKE_TAKEN, {2}},
+      // the 8-plane band's last run ends late on the hardware, and so starts the next band's first
+      {row(0x70), row(0x91), 0, COLS, COPPER_PLANES_78},
+      {row(0x91), row(0xA0), 0, COLS, COPPER_WAKE, {10}},
+      {row(0xA0), row(0xA8), 0, COLS, COPPER_PHASE},
+      {row(0xA8), row(0xB0), 0, col(440), COPPER_WAKE_TAKEN, {2}},
+      {row(0xA8), row(0xB0), col(440), COLS, COPPER_LINE_END},
+      {row(0xB0), row(0xB8), 0, col(440), COPPER_WAKE, {10}},
+      {row(0xB0), row(0xB8), col(440), COLS, COPPER_HIRES_END},
+      {row(0xB8), row(0xC0), 0, COLS, COPPER_WAKE, {10}},
+      {row(0xC0), row(0xE0), 0, COLS, COPPER_WIDE}}},
+    // sprite 5 of the reuse band has both sub-pixel bits; sprite 3's last use starts where its previous one stopped
+    {"sprite_w16",
+     {{row(128), row(170), col(338), col(355), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(274), SPRITE_RESTART}}},
+    {"sprite_w32",
+     {{row(128), row(170), col(358), col(391), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(290), SPRITE_RESTART}}},
+    {"sprite_w64",
+     {{row(128), row(170), col(378), col(443), SPRITE_LORES_SUB, {-1}},
+      {row(280), row(292), col(258), col(322), SPRITE_RESTART}}},
+    {"sprite_copper", {{row(285), row(293), 0, COLS, SPRITE_BLANKED_BORDER}}},
+    // at line 178 the copper points sprite 0 at another list (so its next use comes from there too)
+    // and writes sprite 1's SPRxCTL again
+    {"sprite_playfield",
+     {{row(178), row(205), col(145), col(165), SPRITE_FETCH_AT_START},
+      {row(178), row(179), col(194), col(210), SPRITE_FETCH_AT_START}}},
+    // DDFSTRT 0x30, 0x28, 0x20, 0x18 from line 90 on, 40 lines each: sprites 7, 5-7, 3-7, 1-7 are lost
+    {"sprite_overscan",
+     {{row(90), row(120), col(0x89 + 36 * 7 + 1), COLS, SPRITE_SLOTS},
+      {row(130), row(160), col(0x89 + 36 * 5 + 2), COLS, SPRITE_SLOTS},
+      {row(170), row(200), col(0x89 + 36 * 3), COLS, SPRITE_SLOTS},
+      {row(210), row(240), col(0x89 + 36 * 1 + 1), COLS, SPRITE_SLOTS}}},
     {"bpl_depths", {}},
     {"bpl_fetch", {}},
     {"bpl_scroll", {}},
     {"bpl_window", {}},
     {"bpl_blank",
-     {{38, 110, 18, 82, "the chip shows the border left of where the fetched data starts unscrolled; the model shows "
-                        "playfield index 0 across the whole window"},
-      {38, 110, 594, 670, "the chip shows the border from 32 pixels after where the fetched data ends unscrolled; the "
-                          "model shows playfield index 0 to the window's stop"},
-      {110, 112, 18, 66, "a window stop beyond the line's end never closes the chip's window, which stays open into the "
-                         "next line up to its stop; the model's window holds the positions from start to stop only"},
-      {134, 158, 18, 670, "a window whose start is after its stop: the chip opens it at the start and keeps it to the "
-                          "stop on the next line; the model's window holds the positions from start to stop only"},
-      {158, 182, 18, 82, "as above, with the data scrolled: the chip's border reaches the unscrolled start"},
-      {158, 182, 594, 670, "as above, with the data scrolled: the chip's border starts 32 pixels after the unscrolled end"}}},
+     {{row(0x2C), row(0x50), col(0x81), col(0xA1), BPL_BLANK_LEFT},
+      {row(0x2C), row(0x50), col(0x1A1), COLS, BPL_BLANK_RIGHT},
+      {row(0x50), row(0x51), col(0x81), col(0x99), BPL_WINDOW_CARRIED},
+      {row(0x5C), row(0x68), col(0x81), COLS, BPL_WINDOW_CARRIED},
+      {row(0x68), row(0x74), col(0x81), col(0xA1), BPL_BLANK_LEFT},
+      {row(0x68), row(0x74), col(0x1A1), COLS, BPL_BLANK_RIGHT}}},
+    // DDFSTRT 0x3A in lores, 0x3E in hires; 64-bit fetches from 0x30 in lores, 0x3C in hires
     {"bpl_starts",
-     {{110, 134, 18, 670, "DDFSTRT 0x3A: the chip starts the fetch at the next slot, 0x40; the model ignores bits 1-0"},
-      {204, 278, 0, 670, "a 64-bit fetch from 0x30, off its unit's grid: the chip fetches a unit less, the model "
-                         "counts the words from DDFSTRT, so the band's later lines start 8 bytes off"},
-      {350, 374, 18, 670, "high resolution, DDFSTRT 0x3E: the chip starts the fetch at the next slot, 0x40; the model "
-                          "ignores bits 1-0"},
-      {424, 446, 0, 670, "a high-resolution 64-bit fetch from 0x3C, off its unit's grid: the chip fetches a unit less "
-                         "for plane 1, the model counts the words from DDFSTRT for every plane"}}},
-    {"bpl_colours",
-     {{254, 278, 18, 658, "half-brite with BPLCON4 0xC0: the chip shows indices of 64 and above at full brightness, the "
-                          "model halves every index whose bit 5 is set after the XOR"}}},
+     {{row(0x50), row(0x5C), col(0x81), COLS, BPL_DDF_LOW_BITS},
+      {row(0x99), row(0xA4), 0, COLS, BPL_WIDE_OFF_GRID},
+      {row(0xC8), row(0xD4), col(0x81), COLS, BPL_DDF_LOW_BITS},
+      {row(0xED), row(0xF8), 0, COLS, BPL_WIDE_OFF_GRID}}},
+    {"bpl_colours", {{row(0x98), row(0xA4), col(0x81), col(0x1C1), BPL_EHB_BPLAM}}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
@@ -150,28 +276,32 @@ TEST_P(ChipsetUae, FrameEqualsTheReference) {
     int differing = 0, shown = 0;
     std::string first;
     for (int r = 0; r < ROWS; r++)
-        for (int col = 0; col < COLS; col++) {
-            const uint32_t o = m->frame[size_t(OUR_FIRST_ROW + r) * AMIGA_FRAME_W + size_t(col)];
-            const uint32_t u = ref[size_t(r) * UAE_W + size_t(UAE_FIRST_COL + col)];
-            ours[size_t(r) * COLS + size_t(col)] = 0xFF000000 | o;
+        for (int column = 0; column < COLS; column++) {
+            const uint32_t o = m->frame[size_t(OUR_FIRST_ROW + r) * AMIGA_FRAME_W + size_t(column)];
+            const uint32_t u = ref[size_t(r) * UAE_W + size_t(UAE_FIRST_COL + column)];
+            ours[size_t(r) * COLS + size_t(column)] = o;
             if (o == u) continue;
+            const int frame_row = r + OUR_FIRST_ROW;
             const bool accepted = std::any_of(c.accepted.begin(), c.accepted.end(), [&](const Accepted &a) {
-                return r + OUR_FIRST_ROW >= a.row0 && r + OUR_FIRST_ROW < a.row1 && col >= a.col0 && col < a.col1;
+                if (frame_row < a.row0 || frame_row >= a.row1 || column < a.col0 || column >= a.col1) return false;
+                return a.shifts.empty() || std::any_of(a.shifts.begin(), a.shifts.end(), [&](int shift) {
+                           return o == ref[size_t(r) * UAE_W + size_t(UAE_FIRST_COL + column - shift)];
+                       });
             });
-            diff[size_t(r) * COLS + size_t(col)] = accepted ? 0xFF404040 : 0xFFFF0000;
+            diff[size_t(r) * COLS + size_t(column)] = accepted ? 0x404040 : 0xFF0000;
             if (accepted) continue;
             differing++;
             if (shown++ < 8) {
                 char line[160];
                 std::snprintf(line, sizeof line, "  row %d col %d (line %d, lores %d.%d): ours %06X, reference %06X\n",
-                              r + OUR_FIRST_ROW, col, 25 + (r + OUR_FIRST_ROW) / 2, 120 + col / 2, col % 2, o, u);
+                              frame_row, column, 25 + frame_row / 2, 120 + column / 2, column % 2, o, u);
                 first += line;
             }
         }
     if (differing) {
         const std::string base = std::string(CHIPSET_OUT) + "/" + c.name;
-        sdl_png_write_pixels((base + "-ours.png").c_str(), ours.data(), COLS, ROWS);
-        sdl_png_write_pixels((base + "-diff.png").c_str(), diff.data(), COLS, ROWS);
+        EXPECT_TRUE(write_png(base + "-ours.png", ours, COLS, ROWS));
+        EXPECT_TRUE(write_png(base + "-diff.png", diff, COLS, ROWS));
     }
     EXPECT_EQ(differing, 0) << "pixels differ from the reference; the first:\n"
                             << first << "our frame and the differences: " << CHIPSET_OUT << "/" << c.name

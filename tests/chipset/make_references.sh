@@ -4,7 +4,8 @@
 #   make_references.sh BUILD [NAME...]
 # BUILD is a configured build folder whose tests/chipset holds the disks (make chipset-refs builds
 # them); without names every disk there is photographed. CHIPSET_SETTLE (seconds after start,
-# default 25) is how long the emulator runs before the first try of its screenshot key.
+# default 25) is how long the emulator runs before the first screenshot; the picture is kept once
+# two screenshots taken a few seconds apart agree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: make_references.sh BUILD [NAME...]" >&2; exit 2; }
@@ -62,22 +63,47 @@ for name in "${names[@]}"; do
     [ -n "$window" ] && break
     sleep 1
   done
-  shot=
-  # The key is sometimes missed: F12 held, S pressed, F12 let go, until the file appears.
-  for _ in $(seq 10); do
-    [ -n "$window" ] || break
-    xdotool windowfocus "$window" 2>/dev/null || true
-    xdotool keydown --window "$window" F12 sleep 0.3 key --window "$window" s sleep 0.3 keyup --window "$window" F12
-    sleep 2
-    shot=$(ls "$run"/shots/*-full-*.png 2>/dev/null | head -n1) || true
-    [ -n "$shot" ] && break
+  # shoot: one more screenshot in $run/shots, its path in $shot ("" when none came). The key is
+  # sometimes missed: F12 held, S pressed, F12 let go, until a new file appears.
+  shots() {
+    local files=("$run"/shots/*-full-*.png)
+    [ -e "${files[0]}" ] && echo "${#files[@]}" || echo 0
+  }
+  shoot() {
+    local before
+    before=$(shots)
+    shot=
+    for _ in $(seq 10); do
+      [ -n "$window" ] || return 0
+      xdotool windowfocus "$window" 2>/dev/null || true
+      xdotool keydown --window "$window" F12 sleep 0.3 key --window "$window" s sleep 0.3 keyup --window "$window" F12
+      sleep 2
+      if [ "$(shots)" -gt "$before" ]; then
+        shot=$(printf '%s\n' "$run"/shots/*-full-*.png | sort | tail -n1)
+        return 0
+      fi
+    done
+  }
+  # The picture is taken once two screenshots a few seconds apart are the same: a machine slowed
+  # down by a busy host may still be booting after the settling time.
+  settled=
+  shoot
+  previous=$shot
+  for _ in $(seq 8); do
+    [ -n "$previous" ] || break
+    sleep 3
+    shoot
+    [ -n "$shot" ] || break
+    if cmp -s "$previous" "$shot"; then settled=$shot; break; fi
+    previous=$shot
   done
+  shot=$settled
   kill "$uae" 2>/dev/null || true
   wait "$uae" 2>/dev/null || true
   uae=
   if [ -z "$shot" ]; then
     cp "$run/log" "$disks/$name-uae.log"
-    echo "make_references: $name: no screenshot (fs-uae's log: $disks/$name-uae.log)" >&2
+    echo "make_references: $name: no settled screenshot (fs-uae's log: $disks/$name-uae.log)" >&2
     failed=1
     continue
   fi
