@@ -189,6 +189,8 @@ const char *const BPL_DDF_LOW_BITS = "DDFSTRT with bit 1 set: the hardware start
 const char *const BPL_WIDE_OFF_GRID = "a 64-bit fetch starting off its unit's grid: the hardware fetches a unit less "
                                       "(in high resolution for plane 1 alone), ours counts the words from DDFSTRT, so "
                                       "the later lines start 8 bytes off";
+const char *const BPL_SUB_PIXEL = "BPLCON1's sub-pixel delays (bits 9-8, 13-12) are not drawn here; the hardware "
+                                  "delays the playfield by that fraction of a lores pixel";
 const char *const BPL_EHB_BPLAM = "half-brite with a BPLCON4 XOR reaching bits 7-6: the hardware shows indices of 64 and "
                                   "above at full brightness; ours halves every index with bit 5 set after the XOR";
 
@@ -239,7 +241,10 @@ const Case cases[] = {
       {row(210), row(240), col(0x89 + 36 * 1 + 1), COLS, SPRITE_SLOTS}}},
     {"bpl_depths", {}},
     {"bpl_fetch", {}},
-    {"bpl_scroll", {}},
+    // the last two bands, high and low resolution, are delayed by BPLCON1 0x2200 alone
+    {"bpl_scroll",
+     {{row(0xEC), row(0xF8), col(0x81), col(0x1C1) - 1, BPL_SUB_PIXEL, {-1}},
+      {row(0xEC), row(0xF8), col(0x1C1) - 1, col(0x1C1), BPL_SUB_PIXEL}}},
     {"bpl_window", {}},
     {"bpl_blank",
      {{row(0x2C), row(0x50), col(0x81), col(0xA1), BPL_BLANK_LEFT},

@@ -89,7 +89,7 @@ static inline LONG bpl_stride(const struct band *b, int plane)
     return 2 * (LONG)b->words + (plane & 1 ? b->mod2 : b->mod1);
 }
 
-enum { BPL_BANDS = 32 };
+enum { BPL_BANDS = 40 };
 static ULONG bpl_starts[BPL_BANDS][8];
 
 /* Fills the planes with every band's rows, one after the other; returns the first pointers.

@@ -5,11 +5,12 @@
  * before the window, modulo -4) with delays in their 32-pixel field; the 64-bit fetch from 0x18
  * to 0xB8 (64 pixels before the window, modulo -8) with delays up to 63; in high resolution the
  * 64-bit fetch with its 32-pixel field, the 32-bit fetches from 0x30 with their 16-pixel field,
- * and the 16-bit fetch from 0x34 with its 8-pixel field. */
+ * and the 16-bit fetch from 0x34 with its 8-pixel field; last both resolutions delayed by the
+ * sub-pixel bits alone, half a lores pixel. */
 #include "bpl.h"
 
 #define BAND(res, planes, fmode, start, stop, words, mod, bplcon1)                                            \
-    {6, DEPTH(res, planes), fmode, start, stop, words, mod, mod, bplcon1, 0x0024, 0x0C00, 0x0011, 0x2C81, 0xECC1, \
+    {6, DEPTH(res, planes), fmode, start, stop, words, mod, mod, bplcon1, 0x0024, 0x0C00, 0x0011, 0x2C81, 0xF8C1, \
      NO_DIWHIGH}
 #define LORES16(bplcon1) BAND(LORES, 8, 0, 0x30, 0xD0, 21, -2, bplcon1)
 #define LORES32(bplcon1) BAND(LORES, 8, 1, 0x28, 0xC8, 22, -4, bplcon1)
@@ -28,6 +29,7 @@ static const struct band bands[] = {
     BAND(HIRES, 8, 2, 0x30, 0xD0, 42, -4, 0x0037),
     BAND(HIRES, 4, 0, 0x34, 0xD4, 42, 0, 0x0000), BAND(HIRES, 4, 0, 0x34, 0xD4, 42, 0, 0x0007),
     BAND(HIRES, 4, 0, 0x34, 0xD4, 42, 0, 0x000F), BAND(HIRES, 4, 0, 0x34, 0xD4, 42, 0, 0x0031),
+    BAND(HIRES, 4, 0, 0x34, 0xD4, 42, 0, 0x2200), LORES16(0x2200),
 };
 
 int main(const char *args, ULONG length)
