@@ -5,9 +5,9 @@
  * The bands' bitplane data follow one another in each plane's memory, so the pointers are set
  * once at the top of the frame and the fetches and modulos alone carry them from band to band:
  * a band whose fetch or modulo comes out wrong also displaces every band after it, unless the
- * bands set their own pointers (bpl_starts). A band
- * fetching `words` words a line with modulo m lays its rows `2 * words + m` bytes apart; a
- * negative modulo makes a row's last fetched words the next row's first.
+ * bands set their own pointers (bpl_starts). A band fetching `words` words a line with modulo m
+ * lays its rows `2 * words + m` bytes apart; a negative modulo makes a row's last fetched words
+ * the next row's first.
  *
  * Pixel (x, y) of band b has the colour index f(x) ^ g(y, b): f has four-pixel stripes whose
  * number is mixed with a hash of the sixteen-pixel word, so any horizontal displacement shows in
