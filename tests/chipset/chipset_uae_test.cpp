@@ -185,6 +185,24 @@ const char *const BLIT_ASCENDING_FILL = "fill works in descending blits only her
 const char *const BLIT_WORD_ORDER = "an ascending copy one word right onto the same lines repeats its first word "
                                     "here; the hardware writes each word after reading the next, and copies";
 
+// The bitplanes' model against the hardware's.
+const char *const BPL_BLANK_LEFT = "the hardware shows the border left of where the line's fetched data starts "
+                                   "unscrolled; ours shows playfield index 0 across the whole window";
+const char *const BPL_BLANK_RIGHT = "the hardware shows the border from 32 pixels after where the line's fetched data "
+                                    "ends unscrolled; ours shows playfield index 0 up to the window's stop";
+const char *const BPL_WINDOW_CARRIED = "a window that the hardware does not close on its line (its stop beyond the "
+                                       "line's end, or its start after its stop) stays open into the next line up to "
+                                       "the stop; ours holds the positions from start to stop on each line only";
+const char *const BPL_DDF_LOW_BITS = "DDFSTRT with bit 1 set: the hardware starts the fetch at the next slot; ours "
+                                     "ignores bits 1-0";
+const char *const BPL_WIDE_OFF_GRID = "a 64-bit fetch starting off its unit's grid: the hardware fetches a unit less "
+                                      "(in high resolution for plane 1 alone), ours counts the words from DDFSTRT, so "
+                                      "the later lines start 8 bytes off";
+const char *const BPL_SUB_PIXEL = "BPLCON1's sub-pixel delays (bits 9-8, 13-12) are not drawn here; the hardware "
+                                  "delays the playfield by that fraction of a lores pixel";
+const char *const BPL_EHB_BPLAM = "half-brite with a BPLCON4 XOR reaching bits 7-6: the hardware shows indices of 64 and "
+                                  "above at full brightness; ours halves every index with bit 5 set after the XOR";
+
 const Case cases[] = {
     {"calibrate", {}},
     {"copper_wait",
@@ -238,6 +256,27 @@ const Case cases[] = {
      {{row(0xAC), row(0xBC), col(0xD1), col(0x111), BLIT_ASCENDING_FILL},
       {row(0xC4), row(0xCC), col(0x91), col(0xC1), BLIT_WORD_ORDER}}},
     {"blit_line", {}},
+    {"bpl_depths", {}},
+    {"bpl_fetch", {}},
+    // the last two bands, high and low resolution, are delayed by BPLCON1 0x2200 alone
+    {"bpl_scroll",
+     {{row(0xEC), row(0xF8), col(0x81), col(0x1C1) - 1, BPL_SUB_PIXEL, {-1}},
+      {row(0xEC), row(0xF8), col(0x1C1) - 1, col(0x1C1), BPL_SUB_PIXEL}}},
+    {"bpl_window", {}},
+    {"bpl_blank",
+     {{row(0x2C), row(0x50), col(0x81), col(0xA1), BPL_BLANK_LEFT},
+      {row(0x2C), row(0x50), col(0x1A1), COLS, BPL_BLANK_RIGHT},
+      {row(0x50), row(0x51), col(0x81), col(0x99), BPL_WINDOW_CARRIED},
+      {row(0x5C), row(0x68), col(0x81), COLS, BPL_WINDOW_CARRIED},
+      {row(0x68), row(0x74), col(0x81), col(0xA1), BPL_BLANK_LEFT},
+      {row(0x68), row(0x74), col(0x1A1), COLS, BPL_BLANK_RIGHT}}},
+    // DDFSTRT 0x3A in lores, 0x3E in hires; 64-bit fetches from 0x30 in lores, 0x3C in hires
+    {"bpl_starts",
+     {{row(0x50), row(0x5C), col(0x81), COLS, BPL_DDF_LOW_BITS},
+      {row(0x99), row(0xA4), 0, COLS, BPL_WIDE_OFF_GRID},
+      {row(0xC8), row(0xD4), col(0x81), COLS, BPL_DDF_LOW_BITS},
+      {row(0xED), row(0xF8), 0, COLS, BPL_WIDE_OFF_GRID}}},
+    {"bpl_colours", {{row(0x98), row(0xA4), col(0x81), col(0x1C1), BPL_EHB_BPLAM}}},
 };
 
 class ChipsetUae : public ::testing::TestWithParam<Case> {};
