@@ -101,7 +101,17 @@ static inline void show_planes(const UBYTE *plane0, const UBYTE *plane1, const U
     show(list, DMA_BPL | DMA_BLT);
 }
 
-/* Blitter DMA on for the blits, before the picture is shown. */
-static inline void blitter_on(void) { REG(DMACON) = DMA_SET | DMA_EN | DMA_BLT; }
+/* The two planes every blitter picture draws into. */
+static UBYTE *plane0, *plane1;
+
+/* Takes the machine over, turns blitter DMA on for the blits before the picture is shown, and
+ * makes the two cleared planes. */
+static inline void blit_takeover(void)
+{
+    takeover();
+    REG(DMACON) = DMA_SET | DMA_EN | DMA_BLT;
+    plane0 = chip(PLANE);
+    plane1 = chip(PLANE);
+}
 
 #endif

@@ -8,7 +8,6 @@
 
 enum { SRC_ROW = 12, SRC_LINES = 32, BOB_ROW = 6, BOB_LINES = 16 };
 
-static UBYTE *plane0, *plane1;
 
 /* Cell k: plane 0's word column and line of its top left corner. */
 static int cell_word(int k) { return (k % 4) * 5; }
@@ -26,10 +25,7 @@ static void checker(int k, int words, int lines)
 int main(const char *args, ULONG length)
 {
     (void)args, (void)length;
-    takeover();
-    blitter_on();
-    plane0 = chip(PLANE);
-    plane1 = chip(PLANE);
+    blit_takeover();
     UWORD *src = chip(SRC_ROW * SRC_LINES);
     UWORD *mask = chip(BOB_ROW * BOB_LINES), *image = chip(BOB_ROW * BOB_LINES);
     for (int i = 0; i < SRC_ROW * SRC_LINES / 2; i++) src[i] = noise();

@@ -9,7 +9,6 @@
 
 enum { SRC_ROW = 12, SRC_LINES = 32, EDGE_ROW = 10, EDGE_LINES = 16 };
 
-static UBYTE *plane0, *plane1;
 
 static int cell_word(int k) { return (k % 4) * 5; }
 static int cell_line(int k) { return (k / 4) * 24 + 8; }
@@ -56,10 +55,7 @@ static void fill(int k, UWORD con1)
 int main(const char *args, ULONG length)
 {
     (void)args, (void)length;
-    takeover();
-    blitter_on();
-    plane0 = chip(PLANE);
-    plane1 = chip(PLANE);
+    blit_takeover();
     UWORD *src = chip(SRC_ROW * SRC_LINES);
     UBYTE *edges1 = chip(EDGE_ROW * EDGE_LINES), *edges2 = chip(EDGE_ROW * EDGE_LINES);
     for (int i = 0; i < SRC_ROW * SRC_LINES / 2; i++) src[i] = noise();

@@ -9,7 +9,6 @@
  * separately, so where both have a dot the third colour shows. */
 #include "blit.h"
 
-static UBYTE *plane0, *plane1;
 
 /* The blit that draws the line from (x1, y1) to (x2, y2) with `minterm`; con1 adds the one-dot
  * mode and BSH, `texture` goes to BLTBDAT. */
@@ -57,10 +56,7 @@ static void star(UBYTE *plane, int cx, int cy, UWORD minterm, UWORD con1, UWORD 
 int main(const char *args, ULONG length)
 {
     (void)args, (void)length;
-    takeover();
-    blitter_on();
-    plane0 = chip(PLANE);
-    plane1 = chip(PLANE);
+    blit_takeover();
     /* Row 1: solid, XOR (every line also crosses the centre's dot), solid in the one-dot mode. */
     star(plane0, 44, 42, 0xCA, 0, 0xFFFF, 0);
     star(plane0, 141, 42, 0x4A, 0, 0xFFFF, 0);

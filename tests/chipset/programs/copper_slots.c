@@ -1,10 +1,10 @@
 /* copper_slots.c - copper slots taken by bitplane DMA. Bands of 16 lines, each with its own plane
  * count, resolution and fetch width, over planes of zeros (so the playfield shows COLOR00). The
- * copper writes COLOR00 six times in a row with five colours and the dark one, from position 0x30 on the
- * first eight lines of a band (across the start of the fetch) and from 0xB0 on the other eight
- * (across its end), so the width
- * of each bar is the time between two MOVEs and shows which slots the fetch took. Where the fetch
- * takes every slot the run finishes at the start of the next line, before anything is shown.
+ * copper writes COLOR00 six times in a row, five colours and then the dark one, from position 0x30
+ * on the first eight lines of a band (across the start of the fetch) and from 0xB0 on the other
+ * eight (across its end), so the width of each bar is the time between two MOVEs and shows which
+ * slots the fetch took. Where the fetch takes every slot the run finishes at the start of the next
+ * line, before anything is shown.
  *   0x30 lores 1 plane   0x40 lores 4   0x50 lores 5   0x60 lores 6   0x70 lores 7
  *   0x80 lores 8         0x90 hires 2   0xA0 hires 3   0xB0 hires 4
  *   0xC0 lores 8 planes, 64-bit fetch   0xD0 hires 8 planes, 32-bit fetch */
