@@ -84,8 +84,6 @@ static inline UWORD noise(void)
 static inline void cop_planes(const UBYTE *plane0, const UBYTE *plane1, const UWORD colours[4])
 {
     cop_display(0x2200, 0x2C81, 0x2CC1, 0x38, 0xD0);
-    cop_move(BPL1MOD, 0);
-    cop_move(BPL2MOD, 0);
     cop_long(BPL1PT, (ULONG)plane0);
     cop_long(BPL1PT + 4, (ULONG)plane1);
     for (int i = 0; i < 4; i++) cop_move(COLOR00 + 2 * i, colours[i]);

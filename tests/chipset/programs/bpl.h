@@ -66,17 +66,8 @@ static inline UWORD bpl_high(int i)
 }
 static inline UWORD bpl_low(int i) { return (UWORD)(bpl_hash((ULONG)i + 0x100) << 4 | (i * 7 & 0xF)); }
 
-/* All 256 entries, bank by bank, high nibbles then low ones; leaves BPLCON3 at `bplcon3`. */
-static inline void cop_palette(UWORD bplcon3)
-{
-    for (int bank = 0; bank < 8; bank++) {
-        cop_move(BPLCON3, (UWORD)(bank << 13 | (bplcon3 & 0x1DFF)));
-        for (int n = 0; n < 32; n++) cop_move(COLOR00 + 2 * n, bpl_high(32 * bank + n));
-        cop_move(BPLCON3, (UWORD)(bank << 13 | (bplcon3 & 0x1DFF) | LOCT));
-        for (int n = 0; n < 32; n++) cop_move(COLOR00 + 2 * n, bpl_low(32 * bank + n));
-    }
-    cop_move(BPLCON3, bplcon3);
-}
+/* All 256 entries, high nibbles then low ones; BPLCON3 ends as `bplcon3`. */
+static inline void cop_palette(UWORD bplcon3) { cop_colours(bplcon3, bpl_high, bpl_low); }
 
 /* Sprites are not drawn: whatever the system left in their data is disarmed every frame. */
 static inline void cop_no_sprites(void)

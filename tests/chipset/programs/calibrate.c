@@ -27,8 +27,6 @@ int main(const char *args, ULONG length)
         }
     UWORD *list = cop_begin(40);
     cop_display(0x1200, 0x2C81, 0x2CC1, 0x38, 0xD0);
-    cop_move(BPL1MOD, 0);
-    cop_move(BPL2MOD, 0);
     cop_long(BPL1PT, (ULONG)plane);
     cop_move(COLOR00, 0x004);
     cop_move(COLOR00 + 2, 0xFFF);

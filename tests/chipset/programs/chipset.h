@@ -76,6 +76,22 @@ static inline void cop_sprites(const ULONG pointers[8])
     for (int i = 0; i < 8; i++) cop_long(SPR0PT + 4 * i, pointers && pointers[i] ? pointers[i] : (ULONG)none);
 }
 
+/* All 256 palette entries, 32 at a time through BPLCON3's bank bits (its other bits from
+ * `bplcon3`): entry i gets high(i), and then, when `low` is given, low(i) as its low nibbles with
+ * LOCT set. BPLCON3 ends as `bplcon3`. */
+static inline void cop_colours(UWORD bplcon3, UWORD (*high)(int), UWORD (*low)(int))
+{
+    for (int bank = 0; bank < 8; bank++) {
+        const UWORD other = (UWORD)(bplcon3 & 0x1DFF);
+        cop_move(BPLCON3, (UWORD)(bank << 13 | other));
+        for (int n = 0; n < 32; n++) cop_move(COLOR00 + 2 * n, high(32 * bank + n));
+        if (!low) continue;
+        cop_move(BPLCON3, (UWORD)(bank << 13 | other | 0x0200));
+        for (int n = 0; n < 32; n++) cop_move(COLOR00 + 2 * n, low(32 * bank + n));
+    }
+    cop_move(BPLCON3, bplcon3);
+}
+
 static inline void wait_blit(void)
 {
     (void)REG(0x002);
@@ -109,7 +125,8 @@ static inline void show(const UWORD *list, UWORD dma)
     for (;;) {}
 }
 
-/* The standard registers of a display: window, fetch, no scroll, AGA defaults for the rest. */
+/* The standard registers of a display: window, fetch, no scroll, no modulos, AGA defaults for the
+ * rest. */
 static inline void cop_display(UWORD bplcon0, UWORD diwstrt, UWORD diwstop, UWORD ddfstrt, UWORD ddfstop)
 {
     cop_move(DIWSTRT, diwstrt);
@@ -118,6 +135,8 @@ static inline void cop_display(UWORD bplcon0, UWORD diwstrt, UWORD diwstop, UWOR
     cop_move(DDFSTOP, ddfstop);
     cop_move(BPLCON0, bplcon0);
     cop_move(BPLCON1, 0);
+    cop_move(BPL1MOD, 0);
+    cop_move(BPL2MOD, 0);
     cop_move(BPLCON2, 0x0024);
     cop_move(BPLCON3, 0x0C00);
     cop_move(BPLCON4, 0x0011);

@@ -29,8 +29,6 @@ int main(const char *args, ULONG length)
     UBYTE *zeros = chip(0x8000);
     UWORD *list = cop_begin(2400);
     cop_display(0x0200, 0x2C81, 0x2CC1, 0x38, 0xD0);
-    cop_move(BPL1MOD, 0);
-    cop_move(BPL2MOD, 0);
     for (int p = 0; p < 8; p++) cop_long(BPL1PT + 4 * p, (ULONG)zeros);
     cop_move(COLOR00, 0x112);
     cop_sprites(0);

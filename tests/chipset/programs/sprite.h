@@ -21,15 +21,8 @@ static inline UWORD spr_colour(int i)
     return (UWORD)((i >> 4) << 8 | (i & 15) << 4 | (15 - ((i * 5) & 15)));
 }
 
-/* All 256 entries, 32 at a time through BPLCON3's bank bits; BPLCON3 ends as `bplcon3`. */
-static inline void cop_palette(UWORD bplcon3)
-{
-    for (int bank = 0; bank < 8; bank++) {
-        cop_move(BPLCON3, (UWORD)(bank << 13 | 0x0C00));
-        for (int n = 0; n < 32; n++) cop_move(COLOR00 + 2 * n, spr_colour(bank * 32 + n));
-    }
-    cop_move(BPLCON3, bplcon3);
-}
+/* All 256 entries; BPLCON3 ends as `bplcon3`. */
+static inline void cop_palette(UWORD bplcon3) { cop_colours(bplcon3, spr_colour, 0); }
 
 /* One lores plane for the window 0x2C81-0x2CC1: every byte 0xE4 (three set pixels, two clear,
  * one set, two clear), so sprites cross both set and clear playfield pixels everywhere. */

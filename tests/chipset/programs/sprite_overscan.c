@@ -21,8 +21,6 @@ int main(const char *args, ULONG length)
     UWORD *list = cop_begin(400);
     cop_palette(0x0C00);
     cop_display(0x1200, 0x2C81, 0x2CC1, 0x38, 0xD0);
-    cop_move(BPL1MOD, 0);
-    cop_move(BPL2MOD, 0);
     cop_long(BPL1PT, (ULONG)plane);
     cop_sprites(pointers);
     for (int band = 1; band < 5; band++) {

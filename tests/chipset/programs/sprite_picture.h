@@ -89,8 +89,6 @@ static inline void sprite_picture(int words)
     cop_palette(0x0C00);
     cop_display(0x1200, 0x2C81, 0x2CC1, 0x38, 0xD0);
     cop_move(FMODE, fmodes[words]);
-    cop_move(BPL1MOD, 0);
-    cop_move(BPL2MOD, 0);
     cop_long(BPL1PT, spr_background());
     cop_sprites(pointers);
     static const UWORD banks_a[4] = {0x11, 0x00, 0x7C, 0xF3}, banks_c[4] = {0x11, 0x00, 0x2A, 0xE5};

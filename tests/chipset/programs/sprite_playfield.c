@@ -56,8 +56,6 @@ int main(const char *args, ULONG length)
     UWORD *list = cop_begin(500);
     cop_palette(0x0C00);
     cop_display(0xA200, 0x2C81, 0x2CC1, 0x3C, 0xD4);
-    cop_move(BPL1MOD, 0);
-    cop_move(BPL2MOD, 0);
     cop_long(BPL1PT, (ULONG)planes);
     cop_long(BPL1PT + 4, (ULONG)planes + ROW * LINES);
     cop_sprites(pointers);
