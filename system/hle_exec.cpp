@@ -808,7 +808,8 @@ int lvo_alert(Machine *m) {
 }
 
 // InitStruct: commands of 2 bits (copy, repeat, byte offset, 24-bit offset), a size (long, word,
-// byte) and a count; word and long data and every command sit at even addresses.
+// byte) and a count; word and long data and every command sit at even addresses. A table of
+// 65,536 commands without its end is not one: the library's tag points elsewhere.
 void init_struct(Machine *m, uint32_t table, uint32_t base) {
     static constexpr uint32_t widths[3] = {4, 2, 1};
     uint32_t t = table, dest = base;
@@ -847,7 +848,8 @@ uint32_t find_romtag(Machine *m, uint32_t seglist) {
 }
 
 // The function table of an auto-init tag: 16-bit offsets from the table after a -1 word, else
-// 32-bit addresses; both end at -1. Returns the count, or -1 when there is no end mark.
+// 32-bit addresses; both end at -1. Returns the count, or -1 when there is no end mark within
+// 4,096 entries (more than any library's jump table holds: the tag points elsewhere).
 int function_count(Machine *m, uint32_t table) {
     bool relative = hle_r16(m, table) == 0xFFFF;
     for (int n = 0; n < 4096; n++)
