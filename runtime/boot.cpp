@@ -19,8 +19,9 @@ constexpr uint16_t DMAF_RASTER = 0x0100;
 constexpr uint32_t TDU_COUNTER = 60;
 
 // The CIAs as the boot strap leaves them; only the time-of-day counters differ between the start
-// of the boot block and its return. The interrupt bits the system's resources enabled while the
-// system was built stay enabled.
+// of the boot block and its return. Only CIA-A's timer B and serial port and CIA-B's alarm may
+// interrupt: a boot block polling timer A or the disk index sees every event itself, because no
+// system server reads the ICR before it.
 void set_cias(Machine *m, uint32_t tod_a, uint32_t tod_b) {
     Cia a{};
     a.pra = 0xC0;
@@ -30,7 +31,7 @@ void set_cias(Machine *m, uint32_t tod_a, uint32_t tod_b) {
     a.crb = 0x08; // one-shot
     a.tod = tod_a;
     a.sdr = 0x3E;
-    a.icr_mask = m->cia_a.icr_mask | CIA_ICR_TB | CIA_ICR_SP;
+    a.icr_mask = CIA_ICR_TB | CIA_ICR_SP;
     m->cia_a = a;
 
     Cia b{};
@@ -41,7 +42,7 @@ void set_cias(Machine *m, uint32_t tod_a, uint32_t tod_b) {
     b.crb = 0x80; // TOD writes set the alarm
     b.tod = tod_b;
     b.icr_status = CIA_ICR_FLAG;
-    b.icr_mask = m->cia_b.icr_mask | CIA_ICR_ALARM;
+    b.icr_mask = CIA_ICR_ALARM;
     m->cia_b = b;
 }
 

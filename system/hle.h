@@ -197,15 +197,23 @@ void hle_reply_msg(Machine *m, uint32_t message);
 void hle_cause(Machine *m, uint32_t interrupt);
 int32_t hle_exec_alloc_signal(Machine *m, int32_t number);
 void hle_exec_free_signal(Machine *m, int32_t number);
-// RawDoFmt's formatter: the text into `out` (at most size - 1 characters and a NUL); returns
-// the data stream position after the arguments consumed (so 0 for a null stream that none were
-// taken from). A fatal error shows in machine->fatal.
-uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t size);
+// RawDoFmt's formatter. Its text goes to `text` (at most size - 1 characters and a NUL) or to
+// Amiga memory at `address` (at most size characters, no NUL), or with neither nowhere; `length`
+// counts every character of the text either way, so one pass can measure what the next writes.
+// Returns the data stream position after the arguments consumed (so 0 for a null stream that
+// none were taken from). A fatal error shows in machine->fatal.
+struct HleFmtOut {
+    char *text;
+    uint32_t size, address, length;
+};
+uint32_t hle_fmt_out(Machine *m, uint32_t format, uint32_t data, HleFmtOut &out);
+// The formatter into a host buffer, as above.
+uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *text, uint32_t size);
 void hle_exec_lib_continue(Machine *m, const Hle::Frame &frame);
 void hle_exec_fmt_continue(Machine *m, const Hle::Frame &frame);
 // OpenLibrary's LIBS: road after the file loaded: builds the library from the ROMTag of the
-// segment list's first hunk and opens it (A1 name, D0 version, as at the OpenLibrary call).
-int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist);
+// segment list's first hunk and opens it with the version asked for (0 for OldOpenLibrary).
+int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist, uint32_t version);
 
 // ---- graphics.library's display half (hle_gfx.cpp): views, copper lists, colours, sprites,
 // rasters and the software BltBitMap. Calls it does not serve go to the drawing half.

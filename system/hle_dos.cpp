@@ -52,10 +52,12 @@ constexpr uint32_t ACTION_INHIBIT = 31;
 
 constexpr int32_t MODE_READWRITE = 1004, MODE_OLDFILE = 1005, MODE_NEWFILE = 1006;
 constexpr int32_t SHARED_LOCK = -2;
-constexpr uint32_t ERROR_NO_FREE_STORE = 103, ERROR_OBJECT_NOT_FOUND = 205, ERROR_OBJECT_WRONG_TYPE = 212,
+constexpr uint32_t ERROR_NO_FREE_STORE = 103, ERROR_OBJECT_NOT_FOUND = 205, ERROR_ACTION_NOT_KNOWN = 209,
+                   ERROR_OBJECT_WRONG_TYPE = 212,
                    ERROR_DISK_WRITE_PROTECTED = 214, ERROR_DEVICE_NOT_MOUNTED = 218, ERROR_SEEK_ERROR = 219,
                    ERROR_NO_MORE_ENTRIES = 232;
 constexpr uint32_t TICKS_PER_DAY = 4320000, TICKS_PER_MINUTE = 3000;
+constexpr uint32_t LOG_FOREIGN_HUNK_TABLE = 0xF1000000; // log-once key
 
 // The assigns the boot makes, each a directory in DF0's root (empty: the root itself).
 struct SystemAssign {
@@ -527,9 +529,16 @@ int lvo_open(Machine *m) {
     char name[NAME_MAX + 1];
     if (!read_name(m, cpu(m).d[1], name)) return 0;
     int32_t mode = int32_t(cpu(m).d[2]);
+    bool known_mode = mode == MODE_NEWFILE || mode == MODE_READWRITE || mode == MODE_OLDFILE;
     // A CON: window is opened in any of the modes; MODE_NEWFILE is the usual one for it.
-    if (starts_ascii(name, "CON:") && (mode == MODE_NEWFILE || mode == MODE_READWRITE || mode == MODE_OLDFILE)) {
+    if (starts_ascii(name, "CON:") && known_mode) {
         set_d0(m, hle_con_open(m, name) ? dos_handle(m, UNIT_CON, 0, 0) : 0);
+        return 0;
+    }
+    // "*" is the console in any mode, and MODE_NEWFILE is the usual one for a program that opens
+    // it to print: no file is written.
+    if (!std::strcmp(name, "*") && known_mode) {
+        set_d0(m, m->hle.files[0].fh);
         return 0;
     }
     if (mode == MODE_NEWFILE) {
@@ -540,8 +549,7 @@ int lvo_open(Machine *m) {
         amiga_fatal(m, "dos: Open(\"%s\") in mode %d is not implemented", name, mode);
         return 0;
     }
-    if (!std::strcmp(name, "*")) set_d0(m, m->hle.files[0].fh);
-    else set_d0(m, dos_open(m, name, "Open"));
+    set_d0(m, dos_open(m, name, "Open"));
     return 0;
 }
 
@@ -679,8 +687,13 @@ int lvo_load_seg(Machine *m) {
     const Hle::DosOverlay *entry = nullptr;
     for (const Hle::DosOverlay &o : m->hle.overlays)
         if (o.seglist && o.hunks == hunks) entry = &o;
+    // Only a table this runtime loaded has a known size to load a node into.
     if (!entry) {
-        amiga_fatal(m, "dos: LoadSeg of an overlay node with the unknown hunk table 0x%06X", hunks);
+        amiga_log_once(m, LOG_FOREIGN_HUNK_TABLE,
+                       "dos: LoadSeg of an overlay node into the hunk table 0x%06X, which no overlaid program owns; "
+                       "IoErr %u", hunks, ERROR_OBJECT_WRONG_TYPE);
+        set_ioerr(m, ERROR_OBJECT_WRONG_TYPE);
+        set_d0(m, 0);
         return 0;
     }
     int index = slot_index(m, fh);
@@ -795,8 +808,9 @@ int lvo_fputc(Machine *m) {
     return 0;
 }
 
+// The consoles and NIL: keep no position, so for them only D2 comes back.
 int lvo_unget_c(Machine *m) {
-    Hle::DosFile *f = buffered_file(m, "UnGetC");
+    Hle::DosFile *f = handle_arg(m, cpu(m).d[1]);
     if (!f) return 0;
     if (f->pos) f->pos--;
     set_d0(m, cpu(m).d[2]);
@@ -844,8 +858,9 @@ int lvo_flush(Machine *m) {
 int lvo_examine_fh(Machine *m) {
     Hle::DosFile *f = handle_arg(m, cpu(m).d[1]);
     if (!f) return 0;
-    if (f->unit >= DRIVES) {
-        amiga_fatal(m, "dos: ExamineFH of a handle that is not a disk file is not implemented");
+    if (f->unit >= DRIVES) { // the handlers of NIL: and the consoles have nothing to examine
+        set_ioerr(m, ERROR_ACTION_NOT_KNOWN);
+        set_d0(m, 0);
         return 0;
     }
     dos_examine(m, f->unit, f->header, cpu(m).d[2]);
@@ -980,12 +995,22 @@ int lvo_put_str(Machine *m) {
     return 0;
 }
 
+// The text is measured first, so that it is written whole however long it is.
 int lvo_vprintf(Machine *m) {
-    char text[1024];
-    hle_fmt(m, cpu(m).d[1], cpu(m).d[2], text, sizeof text); // a null argument array is fine
+    uint32_t format = cpu(m).d[1], args = cpu(m).d[2]; // a null argument array is fine
+    HleFmtOut text{};
+    hle_fmt_out(m, format, args, text);
+    uint32_t length = text.length;
     if (m->fatal) return 0;
-    uint32_t length = uint32_t(std::strlen(text));
-    write_host(m, process_field(m, PR_COS), text, length);
+    text = HleFmtOut{nullptr, length, hle_alloc(m, length + 1, MEMF_PUBLIC, 0), 0};
+    if (!text.address) {
+        set_ioerr(m, ERROR_NO_FREE_STORE);
+        set_d0(m, 0xFFFFFFFFu);
+        return 0;
+    }
+    hle_fmt_out(m, format, args, text);
+    if (Hle::DosFile *f = handle_arg(m, process_field(m, PR_COS))) file_write(m, *f, text.address, length);
+    hle_free(m, text.address, length + 1);
     set_d0(m, length);
     return 0;
 }

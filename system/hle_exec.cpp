@@ -28,6 +28,11 @@ constexpr uint8_t RTF_AUTOINIT = 0x80;
 constexpr uint16_t JMP_ABS_L = 0x4EF9;
 constexpr uint32_t INTENA = 0xDFF09A, INTREQ = 0xDFF09C;
 constexpr uint32_t STUB_NEG_SIZE = 4092, STUB_BLOCK = 4190; // 682 vectors, the base, a 64-byte name
+// The longest format, and string argument, RawDoFmt reads before it takes the text for one
+// without an end.
+constexpr uint32_t FMT_TEXT_MAX = 65536;
+// Log-once keys of the misuses exec lets pass.
+constexpr uint32_t LOG_FREE_TWICE = 0xF0000000, LOG_FREE_PAST_HEADER = 0xF0000001, LOG_RELEASE_UNHELD = 0xF0000002;
 
 bool real_node(Machine *m, uint32_t node) { return hle_r32(m, node + LN_SUCC) != 0; }
 
@@ -747,7 +752,7 @@ int open_library(Machine *m, uint32_t version) {
         std::snprintf(path, sizeof path, "LIBS:%s", name);
         uint32_t seglist = hle_dos_loadseg(m, path);
         if (m->fatal) return 0;
-        if (seglist) return hle_exec_make_library(m, name, seglist);
+        if (seglist) return hle_exec_make_library(m, name, seglist, version);
     }
     return open_stub(m, name);
 }
@@ -803,7 +808,8 @@ int lvo_alert(Machine *m) {
 }
 
 // InitStruct: commands of 2 bits (copy, repeat, byte offset, 24-bit offset), a size (long, word,
-// byte) and a count; word and long data and every command sit at even addresses.
+// byte) and a count; word and long data and every command sit at even addresses. A table of
+// 65,536 commands without its end is not one: the library's tag points elsewhere.
 void init_struct(Machine *m, uint32_t table, uint32_t base) {
     static constexpr uint32_t widths[3] = {4, 2, 1};
     uint32_t t = table, dest = base;
@@ -842,7 +848,8 @@ uint32_t find_romtag(Machine *m, uint32_t seglist) {
 }
 
 // The function table of an auto-init tag: 16-bit offsets from the table after a -1 word, else
-// 32-bit addresses; both end at -1. Returns the count, or -1 when there is no end mark.
+// 32-bit addresses; both end at -1. Returns the count, or -1 when there is no end mark within
+// 4,096 entries (more than any library's jump table holds: the tag points elsewhere).
 int function_count(Machine *m, uint32_t table) {
     bool relative = hle_r16(m, table) == 0xFFFF;
     for (int n = 0; n < 4096; n++)
@@ -890,13 +897,14 @@ int lvo_obtain_semaphore(Machine *m) {
     return 0;
 }
 
+// One task holds every semaphore it obtains, so a release too many harms no other task: it is
+// counted down like any other.
 int lvo_release_semaphore(Machine *m) {
     uint32_t sem = m->cpu.a[0];
     int32_t nest = sign16(hle_r16(m, sem + SS_NESTCOUNT));
-    if (nest <= 0) {
-        amiga_fatal(m, "exec ReleaseSemaphore(0x%06X) of a semaphore that is not held", sem);
-        return 0;
-    }
+    if (nest <= 0)
+        amiga_log_once(m, LOG_RELEASE_UNHELD, "exec ReleaseSemaphore(0x%06X) of a semaphore that is not held; counted down",
+                       sem);
     hle_w16(m, sem + SS_NESTCOUNT, uint32_t(nest - 1));
     hle_w16(m, sem + SS_QUEUECOUNT, hle_r16(m, sem + SS_QUEUECOUNT) - 1u);
     if (nest == 1) hle_w32(m, sem + SS_OWNER, 0);
@@ -1015,9 +1023,18 @@ uint32_t hle_alloc(Machine *m, uint32_t size, uint32_t requirements, uint32_t lo
 void hle_free(Machine *m, uint32_t address, uint32_t size) {
     uint32_t start, length;
     if (!size) return;
-    uint32_t mh = mem_block(address, size, start, length) ? header_of(m, start, length) : 0;
+    bool whole = mem_block(address, size, start, length);
+    uint32_t mh = header_of(m, start, 1);
     if (!mh) {
         amiga_fatal(m, "FreeMem(0x%06X, %u) outside every MemHeader", start, length);
+        return;
+    }
+    // A block freed twice, or with a size that runs past its header, lets the program go on, as
+    // exec checks neither. It stays out of the free list: memory that is free already, or not the
+    // header's, would be handed to two owners later.
+    if (!whole || length > hle_r32(m, mh + MH_UPPER) - start) {
+        amiga_log_once(m, LOG_FREE_PAST_HEADER, "FreeMem(0x%06X, %u) runs past the end of MemHeader 0x%06X; ignored",
+                       start, length, mh);
         return;
     }
     ChunkWalk w(m, mh);
@@ -1025,9 +1042,8 @@ void hle_free(Machine *m, uint32_t address, uint32_t size) {
     for (; w.valid() && w.chunk < start; w.advance()) prev = w.chunk;
     if (m->fatal) return;
     uint32_t end = start + length, next = w.chunk;
-    // Giving back memory that is already free would let two owners share it later.
     if ((prev && prev + hle_r32(m, prev + MC_BYTES) > start) || (next && next < end)) {
-        amiga_fatal(m, "FreeMem(0x%06X, %u) of memory that is already free", start, length);
+        amiga_log_once(m, LOG_FREE_TWICE, "FreeMem(0x%06X, %u) of memory that is already free; ignored", start, length);
         return;
     }
     uint32_t merged = length;
@@ -1173,14 +1189,16 @@ void hle_exec_free_signal(Machine *m, int32_t number) {
     hle_w32(m, this_task(m) + TC_SIGALLOC, hle_r32(m, this_task(m) + TC_SIGALLOC) & ~(1u << number));
 }
 
-uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t size) {
-    uint32_t pos = 0, f = format;
+uint32_t hle_fmt_out(Machine *m, uint32_t format, uint32_t data, HleFmtOut &out) {
+    uint32_t f = format;
     auto put = [&](char ch) {
-        if (pos + 1 < size) out[pos++] = ch;
+        if (out.address && out.length < out.size) hle_w8(m, out.address + out.length, uint8_t(ch));
+        if (out.text && out.length + 1 < out.size) out.text[out.length] = ch;
+        out.length++;
     };
     auto next = [&] { return char(hle_r8(m, f++)); };
     for (;;) {
-        if (f - format > 65536) {
+        if (f - format > FMT_TEXT_MAX) {
             amiga_fatal(m, "exec RawDoFmt: the format at 0x%06X has no end", format);
             return 0;
         }
@@ -1200,9 +1218,9 @@ uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t
             for (limit = 0, ch = next(); ch >= '0' && ch <= '9'; ch = next())
                 limit = limit < 10000 ? limit * 10 + uint32_t(ch - '0') : limit;
         if (ch == 'l') is_long = true, ch = next();
-        char field[1024];
-        uint32_t n = 0;
-        bool negative = false;
+        char field[16]; // a number, a character or '%'; strings are read from memory as they go out
+        uint32_t n = 0, string = 0;
+        bool negative = false, from_memory = ch == 's' || ch == 'b';
         switch (ch) {
         case 'd': case 'u': case 'x': case 'X': case 'c': {
             uint32_t v = is_long ? hle_r32(m, data) : hle_r16(m, data);
@@ -1225,16 +1243,17 @@ uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t
             break;
         }
         case 's': case 'b': {
-            uint32_t a = hle_r32(m, data), count = 1023;
+            uint32_t count = FMT_TEXT_MAX;
+            string = hle_r32(m, data);
             data += 4;
             if (ch == 'b') {
-                a <<= 2;
-                count = hle_r8(m, a++);
+                string <<= 2;
+                count = hle_r8(m, string++);
             }
-            for (uint32_t i = 0; i < count && i < limit; i++) {
-                char s = char(hle_r8(m, a + i));
-                if (!s && ch == 's') break;
-                field[n++] = s;
+            while (n < count && n < limit && (ch == 'b' || hle_r8(m, string + n))) n++;
+            if (n == FMT_TEXT_MAX) {
+                amiga_fatal(m, "exec RawDoFmt: the string at 0x%06X has no end", string);
+                return 0;
             }
             break;
         }
@@ -1250,12 +1269,17 @@ uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *out, uint32_t
         if (!left && zero && negative) put(field[i++]); // the sign goes before zero padding
         if (!left)
             for (uint32_t p = 0; p < pad; p++) put(zero ? '0' : ' ');
-        for (; i < n; i++) put(field[i]);
+        for (; i < n; i++) put(from_memory ? char(hle_r8(m, string + i)) : field[i]);
         if (left)
             for (uint32_t p = 0; p < pad; p++) put(' ');
     }
-    out[pos] = 0;
+    if (out.text && out.size) out.text[out.length < out.size ? out.length : out.size - 1] = 0;
     return data;
+}
+
+uint32_t hle_fmt(Machine *m, uint32_t format, uint32_t data, char *text, uint32_t size) {
+    HleFmtOut out{text, size, 0, 0};
+    return hle_fmt_out(m, format, data, out);
 }
 
 void hle_exec_fmt_continue(Machine *m, const Hle::Frame &frame) {
@@ -1283,9 +1307,8 @@ void hle_exec_lib_continue(Machine *m, const Hle::Frame &frame) {
     hle_rts(m);
 }
 
-int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist) {
+int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist, uint32_t version) {
     Cpu &c = m->cpu;
-    uint32_t version = c.d[0];
     uint32_t tag = find_romtag(m, seglist);
     if (!tag) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): LIBS:%s has no ROMTag in its first hunk", name, name);

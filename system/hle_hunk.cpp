@@ -279,7 +279,9 @@ uint32_t hle_hunk_node(Machine *m, const HunkReader &reader, uint32_t table, uin
 }
 
 void hle_hunk_unload(Machine *m, uint32_t seglist) {
-    for (uint32_t bptr = seglist; bptr && !m->fatal;) {
+    // A list unloaded twice reads its links from freed memory, which exec lets pass: the walk is
+    // bounded for a list that runs in a circle.
+    for (uint32_t bptr = seglist, steps = 0; bptr && hle_walk_on(m, steps, "the segment list", seglist << 2);) {
         uint32_t start = allocation(bptr), size = hle_r32(m, start), next = hle_r32(m, start + 4);
         // A size below the two longs of a hunk frees nothing, and a list looping back to it
         // would never end.

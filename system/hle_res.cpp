@@ -6,8 +6,9 @@
 
 namespace {
 
-// The CIA bits the system holds from build time. The allocator is not ready while the system is
-// built, so their Interrupt structures live in the CIA resources' bases, behind the Library node.
+// The CIA bits the system holds from build time; which of them may interrupt is the boot's
+// business. The allocator is not ready while the system is built, so their Interrupt structures
+// live in the CIA resources' bases, behind the Library node.
 struct IcrClaim {
     int cia;
     uint8_t bit;
@@ -24,7 +25,7 @@ constexpr IcrClaim res_icr_claims[] = {
     {CIA_B, 4, HLE_DISK_BASE, 0, HLE_EMPTY_HANDLER},                // FLAG: the disk index
 };
 constexpr uint32_t RES_INTERRUPTS = 34, INTERRUPT_SIZE = 22; // behind the Library node
-constexpr uint32_t CIA_ICR = 13, CIA_ICR_SET = 0x80;
+constexpr uint32_t CIA_ICR_SET = 0x80;
 constexpr uint32_t CIAA_SDR = 0xBFEC01;
 constexpr uint32_t res_icr_registers[2] = {0xBFED01, 0xBFDD00};
 constexpr const char *res_cia_names[2] = {"ciaa.resource", "ciab.resource"};
@@ -213,7 +214,6 @@ int hle_res_call(Machine *m, uint32_t index, uint32_t offset) {
 
 void hle_res_build(Machine *m) {
     uint32_t next[2] = {HLE_CIAA_BASE + RES_INTERRUPTS, HLE_CIAB_BASE + RES_INTERRUPTS};
-    uint8_t taken[2] = {};
     for (const IcrClaim &c : res_icr_claims) {
         uint32_t node = next[c.cia];
         next[c.cia] += INTERRUPT_SIZE;
@@ -222,9 +222,7 @@ void hle_res_build(Machine *m) {
         hle_w32(m, node + IS_DATA, c.data);
         hle_w32(m, node + IS_CODE, c.code);
         m->hle.cia_vectors[c.cia][c.bit] = node;
-        taken[c.cia] |= uint8_t(1u << c.bit);
     }
-    for (int cia = CIA_A; cia <= CIA_B; cia++) cia_write(m, cia, CIA_ICR, uint8_t(CIA_ICR_SET | taken[cia]));
 
     // disk.resource is there to be found: all four units marked allocated, nobody waiting.
     const uint32_t dr = HLE_DISK_BASE;

@@ -19,12 +19,12 @@ TEST(CiaResources, GameHandlerOnCiabTimerA) {
     EXPECT_GE(elapsed, 49u * 14210) << "Delay(50) from within a frame";
     EXPECT_NEAR(double(counted), double(elapsed) / double(latch), 1.0) << "one call per underflow";
 
-    EXPECT_EQ(lines[3], "removed: a stranger's leaves 15, the holder's 14");
-    EXPECT_EQ(lines[4], "ableicr: 14 1c 14"); // AbleICR(0) only reads
+    EXPECT_EQ(lines[3], "removed: a stranger's leaves 5, the holder's 4");
+    EXPECT_EQ(lines[4], "ableicr: 4 c 4"); // AbleICR(0) only reads
     EXPECT_EQ(lines[5], "seticr bit 3: 0 8 8 0"); // SetICR(0) only reads
     const Machine *m = &system_machine;
     EXPECT_EQ(m->hle.cia_vectors[CIA_B][0], 0u);
-    EXPECT_EQ(m->cia_b.icr_mask, 0x14);
+    EXPECT_EQ(m->cia_b.icr_mask, 0x04);
     EXPECT_EQ(m->cia_b.icr_status & 0x08, 0);
 }
 

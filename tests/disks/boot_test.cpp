@@ -75,9 +75,10 @@ TEST(Boot, StartsTheBootBlockOfDf0) {
     EXPECT_EQ(m->paula.intreq, 0x1000);
     EXPECT_EQ(m->cia_a.tod, 100u);
     EXPECT_EQ(m->cia_a.tb, 0x02CB);
-    EXPECT_EQ(m->cia_a.icr_mask, 0x0F); // the strap's timer B and serial port, and the system's timer bits
+    EXPECT_EQ(m->cia_a.icr_mask, 0x0A); // timer B and the serial port
     EXPECT_EQ(m->cia_b.tod, 107u);
     EXPECT_EQ(m->cia_b.icr_status, 0x10);
+    EXPECT_EQ(m->cia_b.icr_mask, 0x04); // the alarm
 
     // The boot block loads through trackdisk, returns D0 = 0 and goes on at A0, in its own code,
     // in user mode with the picture on.
@@ -93,6 +94,19 @@ TEST(Boot, StartsTheBootBlockOfDf0) {
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(m->chip + r32(BUFFER) + 433), 5), "Bolt1");
     EXPECT_EQ(r32(0x400 + 16), BOOT) << "the boot block's memory is the chip list's first chunk";
     EXPECT_EQ(log_lines.front(), "load 1: DF0=disk1 ADF 0x000000 +0x00400 -> RAM 0x001558");
+}
+
+TEST(Boot, ABootBlockPollingTheCiasSeesEveryUnderflowAndNoStrayInterrupt) {
+    constexpr uint32_t RESULTS = 0x600;
+    Machine *m = fresh(CIA_DISK);
+    ASSERT_EQ(amiga_boot(m), 0) << m->fatal_text;
+    for (int i = 0; i < 100 && !m->fatal && r32(RESULTS + 12) != 0xD0E; i++) amiga_run_frame(m);
+    ASSERT_EQ(r32(RESULTS + 12), 0xD0Eu) << m->fatal_text;
+    EXPECT_EQ(r32(RESULTS), 20u) << "before the return";
+    EXPECT_EQ(r32(RESULTS + 4), 20u) << "after it";
+    EXPECT_EQ(r32(RESULTS + 8), 0u) << "level-6 interrupts";
+    EXPECT_EQ(m->cia_a.icr_mask, 0x0A);
+    EXPECT_EQ(m->cia_b.icr_mask, 0x04);
 }
 
 TEST(Boot, FailsWithoutADiskOrWithANonZeroD0) {

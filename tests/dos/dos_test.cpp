@@ -214,6 +214,15 @@ TEST(DosBoot, ScriptLinesAndTheirEnds) {
           "dos: console: dirs: dup of data, of 0 0; lines 5 \"ab|cd\"; back 1; then 0, IoErr 205",
           "dos: console: signals: 1000, then 2000", "dos: console: short delays: 0 ticks", "CLI: command returned 0"},
          nullptr},
+        {"answers\n",
+         {"OpenLibrary(\"test.library\"): loaded from LIBS:, version 5", "dos: console: oldopen: version 5",
+          "dos: console: ungetc: console 120, nil 121",
+          "dos: console: examinefh: console 0 IoErr 209, nil 0 IoErr 209",
+          "dos: LoadSeg of an overlay node into the hunk table 0x", "dos: console: node: 0 IoErr 212",
+          "dos: Write DF1 block ", "dos: console: vprintf text: 1500, written 1500",
+          "dos: console: vprintf string: 1500, written 1500", "dos: console: star: the console 1",
+          "dos: console: printed through *", "CLI: command returned 0"},
+         nullptr},
     };
     for (const Case &c : cases) {
         Machine *m = boot_and_run(200, SCRIPT_DISK, c.script);

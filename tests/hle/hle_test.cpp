@@ -238,8 +238,6 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
         "I/O on device 0x123456, which this runtime does not provide",
         "OpenDevice(\"serial.device\", unit 0) is not implemented",
         "FreeMem(0x300000, 16) outside every MemHeader",
-        "FreeMem(0x0059E8, 16) of memory that is already free",
-        "exec ReleaseSemaphore(0x%06X) of a semaphore that is not held",
         "Wait(0x00010000) on signals that are not allocated",
         "Wait(0x00000100) with interrupts disabled",
         "exec SetFunction: library 0x000800 offset -6 is not a JMP slot",
@@ -256,7 +254,6 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
         "jump to internal HLE entry 0x500",
         "exec.library LVO -42 (0x02A) is not implemented, called from 0x%06X",
         "graphics.library LVO -36 (0x024) is not implemented, called from 0x%06X",
-        "FreeMem(0x1FFFF8, 16) outside every MemHeader",
         "Wait(0x00000100) with interrupts disabled",
         "exec RawDoFmt: the format at 0x%06X ends inside a directive",
         "the exec list at 0x%06X never ends: its links run in a circle",
@@ -267,6 +264,23 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
         EXPECT_FALSE(run(m, 5));
         EXPECT_EQ(m->fatal_text, format(messages[i], result(0))) << "case " << i;
     }
+}
+
+TEST(Exec, MisusesAWorkingProgramCouldMakeGoOn) {
+    Machine *m = start("goes_on");
+    ASSERT_TRUE(run(m)) << m->fatal_text;
+    EXPECT_EQ(result(0), 0x59E8u);
+    EXPECT_EQ(result(1), 0x59F8u);
+    EXPECT_EQ(result(2), 2074136u - 16) << "mh_Free counts each block once";
+    EXPECT_EQ(result(3), 0x59E8u);
+    EXPECT_EQ(result(4), 0x5A08u) << "b was never handed out twice";
+    EXPECT_EQ(result(5), 0xFFFFFFFEu) << "ss_NestCount -1, ss_QueueCount -2";
+    EXPECT_EQ(result(6), 0u);
+    EXPECT_EQ(log_count("FreeMem(0x0059E8, 16) of memory that is already free; ignored"), 1);
+    EXPECT_EQ(log_count("FreeMem(0x1FFFF8, 16) runs past the end of MemHeader 0x000400; ignored"), 1);
+    EXPECT_EQ(log_count(format("exec ReleaseSemaphore(0x%06X) of a semaphore that is not held; counted down",
+                               result(7)).c_str()),
+              1);
 }
 
 TEST(Exec, BrokenFreeListStopsTheAllocator) {
@@ -327,10 +341,9 @@ TEST(Exec, ProgramCallingOnlyExecRunsToItsEnd) {
 
 TEST(Exec, LibraryFromASegmentWithAutoInit) {
     Machine *m = start("libseg");
-    Cpu &c = m->cpu;
     hle_push32(m, 0x1000); // OpenLibrary's caller
-    c.d[0] = 3;
-    EXPECT_EQ(hle_exec_make_library(m, "test.library", 0x1104 >> 2), 1);
+    m->cpu.d[0] = 6;       // what the register held is not the version asked for
+    EXPECT_EQ(hle_exec_make_library(m, "test.library", 0x1104 >> 2, 3), 1);
     ASSERT_TRUE(run(m)) << m->fatal_text;
     uint32_t base = result(0);
     EXPECT_EQ(result(1), EB);           // A6 given back
@@ -357,6 +370,6 @@ TEST(Exec, LibraryFromASegmentWithAutoInit) {
 
     m = start("libseg");
     hle_push32(m, 0x1000);
-    EXPECT_EQ(hle_exec_make_library(m, "test.library", 0x1204 >> 2), 0);
+    EXPECT_EQ(hle_exec_make_library(m, "test.library", 0x1204 >> 2, 3), 0);
     EXPECT_STREQ(m->fatal_text, "OpenLibrary(\"test.library\"): LIBS:test.library has no ROMTag in its first hunk");
 }

@@ -218,9 +218,10 @@ TEST(InputDevice, UnknownCommandsStopTheMachine) {
 
 TEST(CiaInterrupts, TheKeyboardIsReceivedWithoutCallingGameCode) {
     Machine *m = start();
-    // The boot block has returned and the CIAs were set up again: the system's bits stay enabled.
-    EXPECT_EQ(m->cia_a.icr_mask, 0x0F);
-    EXPECT_EQ(m->cia_b.icr_mask, 0x14);
+    // The boot block has returned and the CIAs were set up again: the system holds its bits, but
+    // only CIA-A's timer B and serial port and CIA-B's alarm interrupt.
+    EXPECT_EQ(m->cia_a.icr_mask, 0x0A);
+    EXPECT_EQ(m->cia_b.icr_mask, 0x04);
     const struct {
         int cia, bit;
         const char *name;

@@ -427,15 +427,27 @@ TEST(HunkLoad, MemoryBeyondRamIsRefused) {
     }
 }
 
-TEST(HunkUnload, BrokenSegmentListStops) {
-    Machine *m = fresh();
-    const uint32_t hunk = hle_alloc(m, 16, MEMF_PUBLIC | MEMF_CLEAR, 0);
-    mem_write32(m, hunk, 0);                     // a size that frees nothing ...
-    mem_write32(m, hunk + 4, (hunk + 4) >> 2);   // ... on a list looping to itself
-    hle_hunk_unload(m, (hunk + 4) >> 2);
-    char expected[96];
-    std::snprintf(expected, sizeof expected, "UnLoadSeg: the hunk at 0x%06X gives its size as 0", hunk);
-    EXPECT_STREQ(m->fatal_text, expected);
+TEST(HunkUnload, BrokenSegmentListsStop) {
+    // A hunk on a list looping to itself, with a size that frees nothing, or with a real size: its
+    // memory then joins the free chunk before it untouched, and every later free of it is let pass.
+    struct Case {
+        uint32_t size;
+        const char *message; // %06X: the hunk, or the segment list
+    } cases[] = {
+        {0, "UnLoadSeg: the hunk at 0x%06X gives its size as 0"},
+        {16, "the segment list at 0x%06X never ends: its links run in a circle"},
+    };
+    for (const Case &c : cases) {
+        Machine *m = fresh();
+        const uint32_t before = hle_alloc(m, 16, MEMF_PUBLIC, 0), hunk = hle_alloc(m, 16, MEMF_PUBLIC, 0);
+        hle_free(m, before, 16);
+        mem_write32(m, hunk, c.size);
+        mem_write32(m, hunk + 4, (hunk + 4) >> 2);
+        hle_hunk_unload(m, (hunk + 4) >> 2);
+        char expected[96];
+        std::snprintf(expected, sizeof expected, c.message, c.size ? hunk + 4 : hunk);
+        EXPECT_STREQ(m->fatal_text, expected);
+    }
 }
 
 // ---- Overlays.

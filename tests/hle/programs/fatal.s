@@ -11,10 +11,10 @@ _start:
     jmp     (a0)
 
 cases:
-    .long trap, stub, no_device, open_device, free_outside, double_free, release, wait_unallocated
+    .long trap, stub, no_device, open_device, free_outside, wait_unallocated
     .long wait_disabled, set_function, format_type, alert, int_server, find_task, soft_17
     .long no_putch, waitio_no_port, resource, trackdisk, empty_continuation, internal_entry
-    .long exec_lvo, graphics_lvo, free_past_end, wait_inten_off, format_end, circular_list
+    .long exec_lvo, graphics_lvo, wait_inten_off, format_end, circular_list
     .long circular_memlist
 
 trap:
@@ -57,27 +57,6 @@ free_outside:
     movea.l #0x300000,a1
     moveq   #16,d0
     CALL    FreeMem
-    bra.s   .
-
-double_free:
-    moveq   #16,d0
-    moveq   #0,d1
-    CALL    AllocMem
-    move.l  d0,-(sp)
-    movea.l d0,a1
-    moveq   #16,d0
-    CALL    FreeMem
-    movea.l (sp)+,a1
-    moveq   #16,d0
-    CALL    FreeMem
-    bra.s   .
-
-release:
-    lea     semaphore,a0
-    move.l  a0,RESULTS
-    CALL    InitSemaphore
-    lea     semaphore,a0
-    CALL    ReleaseSemaphore
     bra.s   .
 
 wait_unallocated:
@@ -179,12 +158,6 @@ graphics_lvo:
     jsr     -36(a6)
 1:  bra.s   1b
 
-free_past_end:
-    movea.l #0x1FFFF8,a1
-    moveq   #16,d0
-    CALL    FreeMem
-    bra.s   .
-
 wait_inten_off:                     | the master enable cleared behind exec's back
     move.w  #0x4000,0xDFF09A
     move.l  #0x100,d0
@@ -232,5 +205,4 @@ list:       .fill 14,1,0
     .balign 4
 node:       .fill 14,1,0
     .balign 4
-semaphore:  .fill 46,1,0
 interrupts: .fill 17*22,1,0
