@@ -303,7 +303,8 @@ std::string first_difference(const std::vector<uint8_t> &a, const std::vector<ui
     size_t at = 0;
     while (at < a.size() && a[at] == b[at]) at++;
     if (at == a.size()) return "";
-    size_t end = state_size();
+    size_t end = state_size() - 4; // the checksum closes the state
+    if (at >= end) return "the checksum";
     for (size_t f = STATE_FIELD_COUNT; f-- > 0;) {
         end -= state_fields[f].size;
         if (at >= end) return std::string(state_fields[f].name) + " byte " + std::to_string(at - end);
