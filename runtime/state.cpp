@@ -20,18 +20,18 @@ constexpr uint32_t STATE_VERSION = 4, OLDEST_VERSION = 3, ROLES = 8, HEADER = 44
 
 } // namespace
 
-#define STATE_FIELD(member, since)                                                                                 \
-    {#member, "the " #member " section does not match this build", offsetof(Machine, member),                     \
+#define STATE_FIELD(member, since)                                                                              \
+    {#member, "the " #member " section does not match this build", offsetof(Machine, member),                  \
      sizeof(Machine::member), since}
 
 // Its length must be the declared one: a definition with another count does not compile.
 const StateField state_fields[] = {
-    STATE_FIELD(chip, 3),        STATE_FIELD(slow, 3),       STATE_FIELD(cpu, 3),         STATE_FIELD(cpu_control, 4),
+    STATE_FIELD(chip, 3),        STATE_FIELD(slow, 3),        STATE_FIELD(cpu, 3),        STATE_FIELD(cpu_control, 4),
     STATE_FIELD(cycles, 3),      STATE_FIELD(cycle_carry, 4), STATE_FIELD(insns, 3),      STATE_FIELD(done, 3),
-    STATE_FIELD(frame_count, 3), STATE_FIELD(copper, 3),     STATE_FIELD(denise, 3),      STATE_FIELD(blit, 3),
-    STATE_FIELD(paula, 3),       STATE_FIELD(audio_out, 4),  STATE_FIELD(cia_a, 3),       STATE_FIELD(cia_b, 3),
-    STATE_FIELD(floppy, 3),      STATE_FIELD(hle, 3),        STATE_FIELD(drive_role, 3),  STATE_FIELD(loads, 3),
-    STATE_FIELD(load_count, 3),  STATE_FIELD(load_reads, 3), STATE_FIELD(keys, 3),        STATE_FIELD(key_head, 3),
+    STATE_FIELD(frame_count, 3), STATE_FIELD(copper, 3),      STATE_FIELD(denise, 3),     STATE_FIELD(blit, 3),
+    STATE_FIELD(paula, 3),       STATE_FIELD(audio_out, 4),   STATE_FIELD(cia_a, 3),      STATE_FIELD(cia_b, 3),
+    STATE_FIELD(floppy, 3),      STATE_FIELD(hle, 3),         STATE_FIELD(drive_role, 3), STATE_FIELD(loads, 3),
+    STATE_FIELD(load_count, 3),  STATE_FIELD(load_reads, 3),  STATE_FIELD(keys, 3),       STATE_FIELD(key_head, 3),
     STATE_FIELD(key_tail, 3),    STATE_FIELD(frame, 3),
 };
 

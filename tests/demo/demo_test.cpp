@@ -543,7 +543,8 @@ TEST(DemoState, SavedInOneProcessItPlaysOnInAnother) {
     const auto pictures = get_vector<uint32_t>(in);
     const auto machine = get_vector<uint8_t>(in);
     ASSERT_EQ(here.pictures.size(), PLAYED_ON);
-    EXPECT_TRUE(sound == here.sound) << "the sound (" << sound.size() << " samples there, " << here.sound.size() << " here)";
+    EXPECT_TRUE(sound == here.sound) << "the sound (" << sound.size() << " samples there, " << here.sound.size()
+                                     << " here)";
     EXPECT_TRUE(pictures == here.pictures) << "the pictures";
     EXPECT_TRUE(machine == here.machine) << "the machine";
 }

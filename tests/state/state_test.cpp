@@ -145,13 +145,15 @@ TEST(State, DamagedCopiesAreRefusedByTheirChecksum) {
         b[at] ^= 0x10;
         copies.push_back({what, b, "damaged (checksum mismatch)"});
     };
-    for (size_t at : {size_t(8), size_t(10), size_t(12), size_t(43), good.size() - 1}) flipped(at, "header or checksum byte " + std::to_string(at));
+    for (size_t at : {size_t(8), size_t(10), size_t(12), size_t(43), good.size() - 1})
+        flipped(at, "header or checksum byte " + std::to_string(at));
     for (const StateField &f : state_fields) {
         const size_t data = state_section(good, f.name);
         ASSERT_NE(data, 0u) << f.name;
         flipped(data - 16, std::string(f.name) + "'s name");
         flipped(data - 4, std::string(f.name) + "'s length");
-        for (size_t at : {size_t(0), f.size / 2, f.size - 1}) flipped(data + at, std::string(f.name) + " byte " + std::to_string(at));
+        for (size_t at : {size_t(0), f.size / 2, f.size - 1})
+            flipped(data + at, std::string(f.name) + " byte " + std::to_string(at));
     }
     for (size_t keep : {size_t(44), state_section(good, "hle") + 5, good.size() / 2, good.size() - 4, good.size() - 1})
         copies.push_back({"cut to " + std::to_string(keep), Bytes(good.begin(), good.begin() + long(keep)),

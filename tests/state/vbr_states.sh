@@ -25,30 +25,31 @@ run() {
   shift 2
   "$prog" --headless --pref "$work/pref" --state "$work/state.sav" --script "$work/$name.script" "$@" "$disk" \
     >"$work/$name.out" 2>"$work/$name.err" || fail "$name: exit $?"
-  awk '/^dos: console: vbr: moved/ { lines = "" } /^dos: console: vbr:/ { lines = lines $0 "\n" } END { printf "%s", lines }' \
-    "$work/$name.out" >"$work/$name.lines"
+  awk '/^dos: console: vbr: moved/ { lines = "" } /^dos: console: vbr:/ { lines = lines $0 "\n" }
+       END { printf "%s", lines }' "$work/$name.out" >"$work/$name.lines"
+}
+# same NAME WANTED: NAME.lines are the lines in WANTED, else a failure showing the first differences.
+same() {
+  cmp -s "$work/$1.lines" "$work/$2" || fail "$1: $(diff "$work/$2" "$work/$1.lines" | head -n 4)"
 }
 
 run plain 'wait 150\nstate save\nwait 100\n'
 [ "$(grep -c 'interrupts$' "$work/plain.lines")" -gt 15 ] || fail "the plain run printed too few counts"
-last=$(tail -n 1 "$work/plain.lines")
-first=$(sed -n 2p "$work/plain.lines")
-[ "$last" != "$first" ] || fail "the plain run's count stood still: $last"
+[ "$(tail -n 1 "$work/plain.lines")" != "$(sed -n 2p "$work/plain.lines")" ] || fail "the plain run's count stood still"
 
+# Loaded, the program goes on from the frame saved: with the plain run's lines after its save.
 run loaded 'state load\nwait 100\n'
-# The loaded run prints from the frame saved on: the plain run's lines after its save.
-awk 'f && /^dos: console: vbr:/ { print } /^state saved to/ { f = 1 }' "$work/plain.out" >"$work/after-save.lines"
-grep -q 'interrupts$' "$work/after-save.lines" || fail "the plain run printed nothing after its save"
-grep '^dos: console: vbr:' "$work/loaded.out" | cmp -s - "$work/after-save.lines" ||
-  fail "loaded in a new process: $(grep '^dos: console: vbr:' "$work/loaded.out" | diff "$work/after-save.lines" - | head -n 4)"
+awk 'f && /^dos: console: vbr:/ { print } /^state saved to/ { f = 1 }' "$work/plain.out" >"$work/after-save"
+grep -q 'interrupts$' "$work/after-save" || fail "the plain run printed nothing after its save"
+same loaded after-save
 
 run ahead 'wait 250\n' --run-ahead 2
-cmp -s "$work/ahead.lines" "$work/plain.lines" || fail "--run-ahead 2: $(diff "$work/plain.lines" "$work/ahead.lines" | head -n 4)"
+same ahead plain.lines
 
 # Back from frame 150 to frame 40, before the move: the program moves again and counts on.
 run rewound 'wait 150\nrewind 110\nwait 210\n'
-grep -q '^dos: console: vbr: moved' "$work/rewound.lines" || fail "rewind: the program did not move VBR again"
-cmp -s "$work/rewound.lines" "$work/plain.lines" || fail "rewind: $(diff "$work/plain.lines" "$work/rewound.lines" | head -n 4)"
+[ "$(grep -c '^dos: console: vbr: moved' "$work/rewound.out")" = 2 ] || fail "rewind: not back to before the move"
+same rewound plain.lines
 
 echo "$failures failed"
 [ "$failures" = 0 ]
