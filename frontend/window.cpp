@@ -152,10 +152,12 @@ void save_state(const char *path, SdlReporter report) {
     }
 }
 
-// Loads a state; 0 on success.
-int load_state(const char *path, SdlReporter report) {
+// Loads a state; 0 on success. The sound goes on from the state's own frames: the ring's frames
+// before them are another moment's.
+int load_state(Loop &l, const char *path, SdlReporter report) {
     const char *problem = sdl_state_load(path, report);
     if (!problem) {
+        l.audio_read = machine.paula.frames_written;
         sdl_menu_resolved(path);
         sdl_menu_notify("State loaded", 0);
         sdl_record_directive("state load");
@@ -208,7 +210,7 @@ void menu_action(Loop &l, const SDL_UserEvent &u) {
         break;
     case SDL_MENU_STATE_SAVE: save_state(path ? path : l.o->state, sdl_report_window); break;
     case SDL_MENU_STATE_LOAD:
-        if (load_state(path ? path : l.o->state, sdl_report_window) == 0) sdl_menu_show(0);
+        if (load_state(l, path ? path : l.o->state, sdl_report_window) == 0) sdl_menu_show(0);
         break;
     case SDL_MENU_RESET: reset(); break;
     }
@@ -312,7 +314,7 @@ void host_key_event(Loop &l, SDL_Scancode sc, bool down) {
     else if (command == SDL_HOST_QUICK_SAVE || (command < 0 && sc == SDL_SCANCODE_F5))
         save_state(l.o->state, sdl_report_headless);
     else if (command == SDL_HOST_QUICK_LOAD || (command < 0 && sc == SDL_SCANCODE_F9))
-        load_state(l.o->state, sdl_report_headless);
+        load_state(l, l.o->state, sdl_report_headless);
     else if (command == SDL_HOST_PAUSE) {
         l.paused = !l.paused;
         l.advance = 0;

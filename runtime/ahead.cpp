@@ -18,14 +18,12 @@ constexpr int ROLES = 8;
 
 // The record's fields outside the saved sections that a frame can change.
 struct Aside {
-    uint8_t cycle_carry;
     uint32_t disk_access;
     uint32_t log_once_keys[128];
     uint32_t log_once_count;
     int32_t log_once_full;
     int32_t fatal;
     char fatal_text[512];
-    AudioOut audio_out;
     uint8_t hack_state[16];
     uint8_t dirty[ROLES];
     AmigaLogFn log_fn;
@@ -35,28 +33,24 @@ static_assert(sizeof Aside::fatal_text == sizeof Machine::fatal_text);
 static_assert(sizeof Aside::hack_state == sizeof Machine::hack_state);
 
 void put_aside(const Machine *m, Aside &s) {
-    s.cycle_carry = m->cycle_carry;
     s.disk_access = m->disk_access;
     std::memcpy(s.log_once_keys, m->log_once_keys, sizeof s.log_once_keys);
     s.log_once_count = m->log_once_count;
     s.log_once_full = m->log_once_full;
     s.fatal = m->fatal;
     std::memcpy(s.fatal_text, m->fatal_text, sizeof s.fatal_text);
-    s.audio_out = m->audio_out;
     std::memcpy(s.hack_state, m->hack_state, sizeof s.hack_state);
     for (int r = 0; r < ROLES; r++) s.dirty[r] = m->roles[r].dirty;
     s.log_fn = m->log_fn;
 }
 
 void take_back(Machine *m, const Aside &s) {
-    m->cycle_carry = s.cycle_carry;
     m->disk_access = s.disk_access;
     std::memcpy(m->log_once_keys, s.log_once_keys, sizeof s.log_once_keys);
     m->log_once_count = s.log_once_count;
     m->log_once_full = s.log_once_full;
     m->fatal = s.fatal;
     std::memcpy(m->fatal_text, s.fatal_text, sizeof s.fatal_text);
-    m->audio_out = s.audio_out;
     std::memcpy(m->hack_state, s.hack_state, sizeof s.hack_state);
     for (int r = 0; r < ROLES; r++) m->roles[r].dirty = s.dirty[r];
     m->log_fn = s.log_fn;

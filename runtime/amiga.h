@@ -67,6 +67,12 @@ struct Cpu {
     uint8_t ipl_seen;   // interrupt level pending at the previous instruction boundary
 };
 
+// The 68EC020's control registers, reached by MOVEC (VBR also by the interrupt entry, CACR by
+// exec's CacheControl). Between slices they are here; the interpreter holds them during a slice.
+struct CpuControl {
+    uint32_t vbr, msp, sfc, dfc, cacr, caar;
+};
+
 inline constexpr int HLE_LIBS_COUNTED = 8;
 inline constexpr int HLE_LVO_SLOTS = 256;
 
@@ -229,6 +235,7 @@ struct Machine {
     uint8_t slow[AMIGA_SLOW_SIZE]; // directly behind chip: RAM offsets are one space
 
     Cpu cpu;
+    CpuControl cpu_control;
     uint64_t cycles;      // CPU time in ticks
     uint64_t insns;       // instructions executed
     uint64_t done;        // time up to which the chipset has run
@@ -255,7 +262,7 @@ struct Machine {
     uint32_t load_count;
     uint32_t load_reads;
     uint32_t disk_access;
-    AudioOut audio_out; // the audio output's running values; not saved
+    AudioOut audio_out; // the audio output's running values
 
     uint8_t keys[64]; // key events: bit 7 release, bits 6-0 raw key code
     uint32_t key_head, key_tail;
@@ -367,7 +374,8 @@ int game_hack_set(Machine *m, uint32_t index, int32_t value);
 int game_anchor_ok(const Machine *m, const GameAnchor *anchor);
 
 // ---- Save states (state.cpp), taken and given between frames. state_save writes state_size()
-// bytes; state_load returns null, or the first problem's text with the machine untouched.
+// bytes; state_load returns null, or the first problem's text with the machine untouched. It also
+// takes states of the format before this one, the sections that format lacks set to zero.
 size_t state_size();
 size_t state_save(const Machine *m, uint8_t *buffer);
 const char *state_load(Machine *m, const uint8_t *buffer, size_t length);
@@ -376,13 +384,13 @@ struct StateField {
     const char *name;
     const char *mismatch; // the text when the section does not match this build
     size_t offset, size;
+    uint32_t since; // the first state format holding it
 };
-inline constexpr uint32_t STATE_FIELD_COUNT = 23;
+inline constexpr uint32_t STATE_FIELD_COUNT = 26;
 extern const StateField state_fields[STATE_FIELD_COUNT];
-// Copies checked sections into the machine: the first at `sections`, each next one `gap` bytes
-// after the end of the one before. The per-LVO call counts stay the process's own; all RAM and
-// the picture are marked changed.
-void state_put(Machine *m, const uint8_t *sections, size_t gap);
+// Copies sections laid out as state_copy_out writes them into the machine, as a loaded state is:
+// the per-LVO call counts stay the process's own, and all RAM and the picture are marked changed.
+void state_put(Machine *m, const uint8_t *sections);
 // The same sections as bare bytes within one process, for run-ahead: no header, no checks, and
 // every byte put back (the per-LVO call counts too). state_copy_size() bytes.
 size_t state_copy_size();

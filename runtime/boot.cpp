@@ -46,29 +46,11 @@ void set_cias(Machine *m, uint32_t tod_a, uint32_t tod_b) {
     m->cia_b = b;
 }
 
-template <typename T> void clear(T &member) { std::memset(static_cast<void *>(&member), 0, sizeof member); }
-
-// Every member a save state holds.
+// Every member a save state holds; the drives empty.
 void clear_saved_sections(Machine *m) {
-    clear(m->chip);
-    clear(m->slow);
-    clear(m->cpu);
-    m->cycles = m->insns = m->done = 0;
-    m->frame_count = 0;
-    clear(m->copper);
-    clear(m->denise);
-    clear(m->blit);
-    clear(m->paula);
-    clear(m->cia_a);
-    clear(m->cia_b);
-    clear(m->floppy);
-    clear(m->hle);
+    auto *record = reinterpret_cast<uint8_t *>(m);
+    for (const StateField &f : state_fields) std::memset(record + f.offset, 0, f.size);
     for (int8_t &role : m->drive_role) role = -1;
-    clear(m->loads);
-    m->load_count = m->load_reads = 0;
-    clear(m->keys);
-    m->key_head = m->key_tail = 0;
-    clear(m->frame);
 }
 
 } // namespace
@@ -170,7 +152,6 @@ int amiga_reset(Machine *m) {
     std::memcpy(calls, m->hle.lvo_calls, sizeof calls);
     clear_saved_sections(m);
     std::memcpy(m->hle.lvo_calls, calls, sizeof calls);
-    m->cycle_carry = 0;
     // Only the game's drives exist; the others stay empty.
     for (uint32_t d = 0; d < DRIVES && d < game_def.drive_count; d++) amiga_insert(m, int(d), drives[d]);
     return m->fatal ? -1 : amiga_boot(m);

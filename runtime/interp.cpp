@@ -1,7 +1,8 @@
 // interp.cpp - binds the 68EC020 interpreter to the machine record: registers move between the
-// record's cpu block and the interpreter around every slice, instructions are stepped one at a
-// time with the chipset caught up at its events, CPU cycles become ticks, and a slice stops at the
-// HLE window, hooks, interrupts, fatal errors and the end of its time.
+// record's cpu and cpu_control blocks and the interpreter around every slice, so that the record
+// alone is the CPU (a save state, run-ahead and rewind carry all of it); instructions are stepped
+// one at a time with the chipset caught up at its events, CPU cycles become ticks, and a slice
+// stops at the HLE window, hooks, interrupts, fatal errors and the end of its time.
 #include "amiga.h"
 #include "m68k.h"
 
@@ -9,19 +10,29 @@ namespace {
 
 Machine *bound; // the machine the interpreter's memory callbacks reach
 
-void load_registers(const Cpu &c) {
+// The control registers held in the record between slices.
+constexpr struct {
+    m68k_register_t reg;
+    uint32_t CpuControl::*field;
+} control_registers[] = {{M68K_REG_VBR, &CpuControl::vbr},   {M68K_REG_MSP, &CpuControl::msp},
+                         {M68K_REG_SFC, &CpuControl::sfc},   {M68K_REG_DFC, &CpuControl::dfc},
+                         {M68K_REG_CACR, &CpuControl::cacr}, {M68K_REG_CAAR, &CpuControl::caar}};
+
+void load_registers(const Cpu &c, const CpuControl &control) {
     m68k_set_reg(M68K_REG_SR, cpu_full_sr(c));
-    // Setting SR may switch stacks, so both stack pointers are set explicitly afterwards.
+    // Setting SR may switch stacks, so the stack pointers are set explicitly afterwards.
     bool super = c.sr & 0x2000;
     m68k_set_reg(M68K_REG_USP, super ? c.sp_other : c.a[7]);
     m68k_set_reg(M68K_REG_ISP, super ? c.a[7] : c.sp_other);
+    for (const auto &r : control_registers) m68k_set_reg(r.reg, control.*r.field);
     for (int i = 0; i < 8; i++) m68k_set_reg(m68k_register_t(M68K_REG_D0 + i), c.d[i]);
     for (int i = 0; i < 7; i++) m68k_set_reg(m68k_register_t(M68K_REG_A0 + i), c.a[i]);
     m68k_set_reg(M68K_REG_PC, c.pc);
     m68k_set_stopped(c.stopped);
 }
 
-void store_registers(Cpu &c) {
+void store_registers(Cpu &c, CpuControl &control) {
+    for (const auto &r : control_registers) control.*r.field = m68k_get_reg(r.reg);
     cpu_split_sr(c, uint16_t(m68k_get_reg(M68K_REG_SR)));
     for (int i = 0; i < 8; i++) c.d[i] = m68k_get_reg(m68k_register_t(M68K_REG_D0 + i));
     for (int i = 0; i < 7; i++) c.a[i] = m68k_get_reg(m68k_register_t(M68K_REG_A0 + i));
@@ -64,7 +75,7 @@ void interp_init(Machine *m) {
 int interp_run(Machine *m, int count, uint64_t until) {
     bound = m; // whichever record runs now: a host may keep more than one
     Cpu &c = m->cpu;
-    load_registers(c);
+    load_registers(c, m->cpu_control);
     const bool hooks = m->hooks_armed;
     uint64_t cycles = m->cycles, insns = m->insns;
     uint32_t carry = m->cycle_carry;
@@ -104,7 +115,7 @@ int interp_run(Machine *m, int count, uint64_t until) {
     m->in_execute = 0;
     m->insns = insns;
     m->cycle_carry = uint8_t(carry);
-    store_registers(c);
+    store_registers(c, m->cpu_control);
     return c.stopped;
 }
 

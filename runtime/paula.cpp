@@ -13,9 +13,6 @@ constexpr uint32_t FULL_VOLUME = 64;
 constexpr uint32_t RESAMPLE_LIMIT = PAULA_COLOUR_CLOCKS - 1;
 constexpr int64_t LOWPASS_1 = 30288, LOWPASS_2 = 57793; // per 65536
 
-// The machine's mixing state; outside the saved sections of the record.
-inline AudioOut &audio_out(Machine *m) { return m->audio_out; }
-
 inline uint32_t effective_period(const PaulaChannel &ch) {
     if (ch.per == 0) return 65536;
     return ch.per < PERIOD_MIN ? PERIOD_MIN : ch.per;
@@ -105,7 +102,7 @@ void output_frame(Paula &p, AudioOut &o) {
 void paula_audio_run(Machine *m, uint32_t n) {
     Paula &p = m->paula;
     PaulaChannel *aud = p.aud;
-    AudioOut &o = audio_out(m);
+    AudioOut &o = m->audio_out;
     while (n) {
         // Clocks in which no channel reaches its next byte and no frame falls due add the same
         // values to the sums: they are taken together.

@@ -26,7 +26,8 @@ struct PaulaChannel {
     uint16_t word;      // the last fetched data word
 };
 
-// The output's running values: not part of a saved state, they restart from zero.
+// The output's running values, saved with the machine so that the sound goes on from a loaded
+// state as it went from the saved moment.
 struct AudioOut {
     int32_t sum[2];    // sums of the current output frame, left (channels 0 + 3) and right (1 + 2)
     int32_t clocks;    // colour clocks summed

@@ -25,19 +25,6 @@ constexpr size_t RING_AT = offsetof(Paula, ring), RING_END = RING_AT + sizeof Pa
 constexpr uint32_t RING_FRAME = sizeof Paula::ring[0];
 static_assert(offsetof(Hle, lvo_calls) == 0, "the counts kept over a rewind open the hle section");
 
-// Values a state leaves out that still steer what follows: the odd CPU cycle and the sound
-// output's filters. The copy keeps them after the sections, so that play goes on from a frame
-// stepped back to as it went the first time.
-constexpr struct {
-    size_t offset, size;
-} extras[] = {{offsetof(Machine, cycle_carry), sizeof Machine::cycle_carry}, {offsetof(Machine, audio_out), sizeof(AudioOut)}};
-
-size_t held_size() {
-    size_t total = state_copy_size();
-    for (const auto &e : extras) total += e.size;
-    return total;
-}
-
 // Where the member at `offset` of the machine record starts in the copy.
 uint32_t held_at(size_t offset) {
     uint32_t at = 0;
@@ -197,18 +184,11 @@ template <typename Visit> void each_change(const Rewind *r, const Machine *m, Vi
         }
         at += uint32_t(f.size);
     }
-    for (const auto &e : extras) {
-        visit(record + e.offset, at, e.size);
-        at += uint32_t(e.size);
-    }
 }
 
 
 void prime(Rewind *r, Machine *m) {
-    const auto *record = reinterpret_cast<const uint8_t *>(m);
     state_copy_out(m, r->held);
-    uint8_t *to = r->held + state_copy_size();
-    for (const auto &e : extras) to = static_cast<uint8_t *>(std::memcpy(to, record + e.offset, e.size)) + e.size;
     clear_marks(m);
     r->primed = 1;
     r->count = 0;
@@ -221,7 +201,7 @@ int rewind_init(Rewind *r, uint32_t seconds) {
     if (!seconds) return 0;
     r->frame_limit = seconds * REWIND_FRAMES_PER_SECOND;
     r->ring_size = seconds * REWIND_BYTES_PER_SECOND;
-    r->held = static_cast<uint8_t *>(std::malloc(held_size()));
+    r->held = static_cast<uint8_t *>(std::malloc(state_copy_size()));
     r->ring = static_cast<uint8_t *>(std::malloc(r->ring_size));
     r->starts = static_cast<uint64_t *>(std::malloc(r->frame_limit * sizeof *r->starts));
     if (!r->held || !r->ring || !r->starts) {
@@ -233,7 +213,7 @@ int rewind_init(Rewind *r, uint32_t seconds) {
     auto touch = [](uint8_t *block, size_t size) {
         for (size_t at = 0; at < size; at += 4096) block[at] = 1;
     };
-    touch(r->held, held_size());
+    touch(r->held, state_copy_size());
     touch(r->ring, r->ring_size);
     return 0;
 }
@@ -279,12 +259,7 @@ int rewind_back(Rewind *r, Machine *m, uint32_t frames) {
         r->head = start;
         r->count--;
     }
-    state_put(m, r->held, 0);
-    const uint8_t *from = r->held + state_copy_size();
-    for (const auto &e : extras) {
-        std::memcpy(reinterpret_cast<uint8_t *>(m) + e.offset, from, e.size);
-        from += e.size;
-    }
+    state_put(m, r->held);
     clear_marks(m); // the machine is the copy again
     return 0;
 }
@@ -298,5 +273,5 @@ uint32_t rewind_frames(const Rewind *r) { return r->count; }
 
 size_t rewind_bytes(const Rewind *r) {
     if (!r->primed) return 0;
-    return held_size() + size_t(r->count ? r->head - r->starts[r->first] : 0);
+    return state_copy_size() + size_t(r->count ? r->head - r->starts[r->first] : 0);
 }

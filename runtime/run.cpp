@@ -1,7 +1,6 @@
 // run.cpp - the frame loop: CPU slices bounded by scan lines, interrupt entry, HLE calls and
 // hooks, until the next video frame has begun.
 #include "amiga.h"
-#include "m68k.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void enter_interrupt(Machine *m, int ipl) {
     mem_write32(m, c.a[7], c.pc);
     c.a[7] -= 2;
     mem_write16(m, c.a[7], old_sr);
-    c.pc = mem_read32(m, m68k_get_reg(M68K_REG_VBR) + vector);
+    c.pc = mem_read32(m, m->cpu_control.vbr + vector);
     c.stopped = 0;
     c.ipl_seen = uint8_t(ipl);
     m->cycles += 15; // 30 CPU cycles

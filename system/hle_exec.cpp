@@ -3,7 +3,6 @@
 // with ROMTag auto-init, stub libraries), interrupts and software interrupts, semaphores,
 // SetFunction and RawDoFmt. Every structure lives in Amiga memory with its AmigaOS layout.
 #include "hle.h"
-#include "m68k.h"
 
 #include <array>
 #include <cstdio>
@@ -362,8 +361,9 @@ int lvo_copy_mem(Machine *m) {
 int lvo_nothing(Machine *) { return 0; }
 
 int lvo_cache_control(Machine *m) {
-    uint32_t old = m68k_get_reg(M68K_REG_CACR), bits = m->cpu.d[0], mask = m->cpu.d[1];
-    m68k_set_reg(M68K_REG_CACR, (bits & mask) | (old & ~mask));
+    constexpr uint32_t CACR_KEPT = 3; // E and F: the 68EC020's CE and C only act as they are written
+    uint32_t old = m->cpu_control.cacr, bits = m->cpu.d[0], mask = m->cpu.d[1];
+    m->cpu_control.cacr = ((bits & mask) | (old & ~mask)) & CACR_KEPT;
     set_d0(m, old);
     return 0;
 }

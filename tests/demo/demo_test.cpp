@@ -303,7 +303,8 @@ std::string first_difference(const std::vector<uint8_t> &a, const std::vector<ui
     size_t at = 0;
     while (at < a.size() && a[at] == b[at]) at++;
     if (at == a.size()) return "";
-    size_t end = state_size();
+    size_t end = state_size() - 4; // the checksum closes the state
+    if (at >= end) return "the checksum";
     for (size_t f = STATE_FIELD_COUNT; f-- > 0;) {
         end -= state_fields[f].size;
         if (at >= end) return std::string(state_fields[f].name) + " byte " + std::to_string(at - end);
@@ -452,4 +453,98 @@ TEST(DemoRewind, KeepsWithinItsMemory) {
     ASSERT_EQ(rewind_back(&history, m, MINUTE), 0);
     EXPECT_EQ(first_difference(state_now(m), oldest), "") << "the oldest frame kept";
     rewind_release(&history);
+}
+
+// ---- A state carried into another process.
+
+// What the machine gives from a moment on: every sound sample, each frame's picture, and the
+// machine at the end (the per-LVO call counts, the process's own, cleared).
+struct PlayedOn {
+    std::vector<int16_t> sound;
+    std::vector<uint32_t> pictures;
+    std::vector<uint8_t> machine;
+};
+
+// `frames` frames on the table with the keys table_keys gives by frame number.
+PlayedOn play_on(Machine *m, uint32_t frames) {
+    PlayedOn p;
+    uint32_t read = m->paula.frames_written;
+    for (uint32_t f = 0; f < frames && !m->fatal; f++) {
+        const int key = table_keys(m);
+        if (key) amiga_key(m, key, 0);
+        amiga_run_frame(m);
+        if (key) amiga_key(m, key, 1);
+        for (; read != m->paula.frames_written; read++)
+            for (int16_t side : m->paula.ring[read % PAULA_RING_FRAMES]) p.sound.push_back(side);
+        p.pictures.push_back(amiga_crc32(m->frame, sizeof m->frame));
+    }
+    std::memset(m->hle.lvo_calls, 0, sizeof m->hle.lvo_calls);
+    p.machine.resize(state_copy_size());
+    state_copy_out(m, p.machine.data());
+    return p;
+}
+
+constexpr uint32_t PLAYED_ON = 150;
+constexpr const char *CHILD = "BOLTRUSH_STATE_CHILD"; // the folder the two processes share
+
+template <typename T> void put_vector(std::ofstream &out, const std::vector<T> &v) {
+    const uint64_t n = v.size();
+    out.write(reinterpret_cast<const char *>(&n), sizeof n);
+    out.write(reinterpret_cast<const char *>(v.data()), std::streamsize(n * sizeof(T)));
+}
+
+template <typename T> std::vector<T> get_vector(std::ifstream &in) {
+    uint64_t n = 0;
+    in.read(reinterpret_cast<char *>(&n), sizeof n);
+    std::vector<T> v(in ? n : 0);
+    in.read(reinterpret_cast<char *>(v.data()), std::streamsize(v.size() * sizeof(T)));
+    return v;
+}
+
+// The other process: boots the set as the front end does, loads the state and plays on.
+TEST(DemoStateChild, PlaysOnFromTheStateGiven) {
+    const char *folder = std::getenv(CHILD);
+    if (!folder) GTEST_SKIP() << "run by DemoState.SavedInOneProcessItPlaysOnInAnother";
+    Machine *m = boot_demo();
+    ASSERT_TRUE(m);
+    const Bytes state = read_file(std::string(folder) + "state.sav");
+    ASSERT_STREQ(state_load(m, state.data(), state.size()), nullptr);
+    const PlayedOn p = play_on(m, PLAYED_ON);
+    std::ofstream out(std::string(folder) + "played", std::ios::binary);
+    put_vector(out, p.sound);
+    put_vector(out, p.pictures);
+    put_vector(out, p.machine);
+    EXPECT_TRUE(out.good());
+}
+
+// A state saved in play, at a moment with an odd CPU cycle carried and the launch still sounding,
+// and loaded in a new process plays on as this one does: every sample, every picture, the machine.
+TEST(DemoState, SavedInOneProcessItPlaysOnInAnother) {
+    Machine *m = boot_to_first_table();
+    ASSERT_TRUE(m) << log_text();
+    run_to(m, 200);
+    press(m, KEY_RETURN);
+    run_frames(m, 2);
+    for (int f = 0; f < 20 && m->cycle_carry != 1; f++) run_frames(m, 1);
+    ASSERT_EQ(m->cycle_carry, 1);
+    ASSERT_NE(m->audio_out.stage2[0], 0) << "the launch sounds";
+    const TempFolder folder;
+    Bytes state(state_size());
+    ASSERT_EQ(state_save(m, state.data()), state.size());
+    write_file(folder / "state.sav", state);
+    const PlayedOn here = play_on(m, PLAYED_ON);
+
+    const std::string command = "env " + std::string(CHILD) + "=" + folder.path + " '" +
+                                std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter=DemoStateChild.* --gtest_brief=1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(folder / "played", std::ios::binary);
+    const auto sound = get_vector<int16_t>(in);
+    const auto pictures = get_vector<uint32_t>(in);
+    const auto machine = get_vector<uint8_t>(in);
+    ASSERT_EQ(here.pictures.size(), PLAYED_ON);
+    EXPECT_TRUE(sound == here.sound) << "the sound (" << sound.size() << " samples there, " << here.sound.size()
+                                     << " here)";
+    EXPECT_TRUE(pictures == here.pictures) << "the pictures";
+    EXPECT_TRUE(machine == here.machine) << "the machine";
 }

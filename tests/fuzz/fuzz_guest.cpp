@@ -18,13 +18,7 @@
 //   8 a system call with any values [library index u8][LVO u16][D0-D7, A0-A6 u32 each], returning
 //                                   to the interrupted code
 //   9 the vector base moved, as MOVEC would [VBR u32]
-// The interpreter's own registers beyond the record (MSP, SFC, DFC, VBR, CACR, CAAR) start as after
-// the boot for every input, so that an input does the same whatever ran before it.
 #include "fuzz_support.h"
-
-#include <iterator>
-
-#include "m68k.h"
 
 uint64_t frames_run; // read by guest_soak
 
@@ -32,9 +26,6 @@ namespace {
 
 Machine machine, booted;
 Bytes disk;
-constexpr m68k_register_t OUTSIDE_RECORD[] = {M68K_REG_MSP, M68K_REG_SFC,  M68K_REG_DFC,
-                                              M68K_REG_VBR, M68K_REG_CACR, M68K_REG_CAAR};
-uint32_t booted_outside[std::size(OUTSIDE_RECORD)];
 constexpr int FRAMES_PER_INPUT = 24;
 
 void run_frame(int &frames) {
@@ -50,7 +41,6 @@ void report() { std::fprintf(stderr, "fuzz_guest: %llu frames run\n", static_cas
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     fuzz_boot(&booted, disk, FUZZ_DISK, 100);
-    for (size_t i = 0; i < std::size(OUTSIDE_RECORD); i++) booted_outside[i] = m68k_get_reg(OUTSIDE_RECORD[i]);
     std::atexit(report);
     return 0;
 }
@@ -58,7 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Machine *m = &machine;
     std::memcpy(m, &booted, sizeof machine);
-    for (size_t i = 0; i < std::size(OUTSIDE_RECORD); i++) m68k_set_reg(OUTSIDE_RECORD[i], booted_outside[i]);
     FuzzInput in{data, size};
     int frames = 0;
     while (in.left() && !m->fatal && frames < FRAMES_PER_INPUT) {
@@ -108,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             mem_write32(m, address, in.u32());
             break;
         }
-        case 9: m68k_set_reg(M68K_REG_VBR, in.u32()); break;
+        case 9: m->cpu_control.vbr = in.u32(); break;
         default: {
             // A JSR through a library vector lands at 0xF00000 + index << 12 + LVO.
             uint32_t index = in.u8() % 32, offset = in.u16() % 0x1000;

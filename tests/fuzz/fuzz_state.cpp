@@ -8,8 +8,11 @@
 // [section u8][offset u32][length u8][bytes] laid over the saved state's sections (over the
 // section's name and length when the section byte has its top bit). The patches
 // reach the sections of the chips, the CPU, the system and the counters; RAM and the picture
-// hold what the guest itself may write, which the guest harness covers.
+// hold what the guest itself may write, which the guest harness covers. With mode 1 the
+// checksum at the end is made to fit the patched state, so that the patches reach the checks
+// behind it; other modes leave it as it falls.
 #include "fuzz_support.h"
+#include "state_file.h"
 
 namespace {
 
@@ -27,13 +30,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     fuzz_boot(&booted, disk, FUZZ_DISK, 150);
     saved.resize(state_size());
     FUZZ_CHECK(state_save(&booted, saved.data()) == saved.size());
-    for (size_t at = 44; at < saved.size();) {
+    for (size_t at = 44; at + 4 < saved.size();) {
         size_t size = size_t(saved[at + 12]) | size_t(saved[at + 13]) << 8 | size_t(saved[at + 14]) << 16 |
                       size_t(saved[at + 15]) << 24;
         if (size < 65536) sections.push_back({at + 16, size});
         at += 16 + size;
     }
-    FUZZ_CHECK(sections.size() == 19);
+    FUZZ_CHECK(sections.size() == 22);
     return 0;
 }
 
@@ -41,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!size) return 0;
     FuzzInput in{data, size};
     std::memcpy(&machine, &booted, sizeof machine);
-    if (in.u8() == 0) {
+    const uint8_t mode = in.u8();
+    if (mode == 0) {
         state.assign(data + 1, data + size);
     } else {
         state = saved;
@@ -56,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             size_t start = which & 0x80 ? s.at - 16 + offset % 16 : s.at + offset % s.size, length = in.u8();
             for (size_t i = 0; i < length && start + i < state.size(); i++) state[start + i] = in.u8();
         }
+        if (mode == 1) state_reseal(state);
     }
     if (state_load(&machine, state.data(), state.size())) {
         FUZZ_CHECK(std::memcmp(&machine, &booted, sizeof machine) == 0); // refused: untouched

@@ -3,7 +3,8 @@
 
   kill_check.py overlay FILE BLOCKS   sector records, every one an OFS data block of the saver's
                                       file, BLOCKS of them, all holding one counter value
-  kill_check.py state FILE SIZE       a state of exactly SIZE bytes with its sections whole
+  kill_check.py state FILE SIZE       a state of exactly SIZE bytes with its sections whole and
+                                      its checksum right
   kill_check.py settings FILE KEYS    KEYS lines "keyNN=<counter> ...", one counter throughout
   kill_check.py adf FILE              901,120 bytes, all one value
 Prints what is wrong and exits 1; a missing file passes (no version written yet).
@@ -11,6 +12,7 @@ Prints what is wrong and exits 1; a missing file passes (no version written yet)
 import os
 import struct
 import sys
+import zlib
 
 kind, path = sys.argv[1], sys.argv[2]
 if not os.path.exists(path):
@@ -40,10 +42,10 @@ if kind == 'overlay':
 elif kind == 'state':
     if len(data) != int(sys.argv[3]):
         wrong(f'{len(data)} bytes, not {sys.argv[3]}')
-    at = 44
-    while at < len(data):
+    at, end = 44, len(data) - 4  # the checksum closes the state
+    while at < end:
         at += 16 + struct.unpack('<I', data[at + 12:at + 16])[0]
-    if data[:8] != b'VKSTATE\0' or at != len(data):
+    if data[:8] != b'VKSTATE\0' or at != end or zlib.crc32(data[:end]) != struct.unpack('<I', data[end:])[0]:
         wrong('not a whole state')
 elif kind == 'settings':
     lines = data.decode('latin-1').split('\n')

@@ -56,11 +56,14 @@ seed('fuzz_ofs', 'loop', b'\x00' + be16(880) + be16(496) + b'\x04' + be32(880))
 for path, code in zip(programs, codes):
     seed('fuzz_hunk', os.path.basename(path), code)
 
-# States: a mode byte; mode 1 with a length change and patches, mode 0 a whole file.
+# States: a mode byte; mode 1 with a length change and patches (the checksum made to fit), 2 the
+# same with the checksum left as it falls, mode 0 a whole file.
 seed('fuzz_state', 'as_saved', b'\x01\x00\x00')
 seed('fuzz_state', 'cut', b'\x01\xff\xff')
 seed('fuzz_state', 'cpu', b'\x01\x00\x00' + b'\x02' + be32(16 + 64) + b'\x04' + be32(0x00F00000))
-seed('fuzz_state', 'header', b'\x00' + b'VKSTATE\x00' + struct.pack('<I', 3) + bytes(32))
+seed('fuzz_state', 'damaged', b'\x02\x00\x00' + b'\x02' + be32(16 + 64) + b'\x04' + be32(0x00F00000))
+seed('fuzz_state', 'header', b'\x00' + b'VKSTATE\x00' + struct.pack('<I', 4) + bytes(32))
+seed('fuzz_state', 'format3', b'\x00' + b'VKSTATE\x00' + struct.pack('<I', 3) + bytes(32))
 
 # Scripts: every directive.
 seed('fuzz_script', 'all', b'''# every directive

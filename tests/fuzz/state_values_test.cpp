@@ -5,22 +5,17 @@
 
 #include <cstddef>
 
+#include "state_file.h"
+
 namespace {
 
-// Where a member's bytes lie inside a saved state: its section's data plus its offset there.
-size_t at(const Bytes &state, const char *section, size_t offset) {
-    for (size_t p = 44; p + 16 <= state.size();) {
-        uint32_t size = uint32_t(state[p + 12]) | uint32_t(state[p + 13]) << 8 | uint32_t(state[p + 14]) << 16 |
-                        uint32_t(state[p + 15]) << 24;
-        if (!std::strncmp(reinterpret_cast<const char *>(&state[p]), section, 12)) return p + 16 + offset;
-        p += 16 + size;
-    }
-    ADD_FAILURE() << "no section " << section;
-    return 0;
-}
-
+// A member's bytes inside a saved state, at its section's data plus its offset there; the
+// checksum is made to fit, as a state edited with care would be.
 template <typename T> void put(Bytes &state, const char *section, size_t offset, T value) {
-    std::memcpy(&state[at(state, section, offset)], &value, sizeof value);
+    const size_t at = state_section(state, section);
+    ASSERT_NE(at, 0u) << "no section " << section;
+    std::memcpy(&state[at + offset], &value, sizeof value);
+    state_reseal(state);
 }
 
 struct Case {
@@ -81,6 +76,26 @@ const Case cases[] = {
      "the denise section does not match this build"},
     {"a chipset days behind the CPU",
      [](Bytes &s) { put<uint64_t>(s, "done", 0, 0); }, "the done section does not match this build"},
+    {"more than one CPU cycle carried", [](Bytes &s) { put<uint8_t>(s, "cycle_carry", 0, 2); },
+     "the cycle_carry section does not match this build"},
+    {"a function code of more than three bits",
+     [](Bytes &s) { put<uint32_t>(s, "cpu_control", offsetof(CpuControl, dfc), 8); },
+     "the cpu_control section does not match this build"},
+    {"cache control bits that never read back",
+     [](Bytes &s) { put<uint32_t>(s, "cpu_control", offsetof(CpuControl, cacr), 0x0C); },
+     "the cpu_control section does not match this build"},
+    {"an output frame of minus one clock (divided by at its end)",
+     [](Bytes &s) { put<int32_t>(s, "audio_out", offsetof(AudioOut, clocks), -1); },
+     "the audio_out section does not match this build"},
+    {"an output frame longer than any",
+     [](Bytes &s) { put<int32_t>(s, "audio_out", offsetof(AudioOut, clocks), 75); },
+     "the audio_out section does not match this build"},
+    {"a sum that no channels give (doubled, it overflows)",
+     [](Bytes &s) { put<int32_t>(s, "audio_out", offsetof(AudioOut, sum) + 4, 0x7FFFFFFF); },
+     "the audio_out section does not match this build"},
+    {"a filter stage beyond any sound (its step overflows)",
+     [](Bytes &s) { put<int32_t>(s, "audio_out", offsetof(AudioOut, stage2), -0x7FFFFFFF); },
+     "the audio_out section does not match this build"},
 };
 
 TEST(StateValues, OutOfRangeValuesAreRefusedAndLeaveTheMachineAlone) {

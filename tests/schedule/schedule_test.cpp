@@ -14,7 +14,6 @@
 
 #include "amiga.h"
 #include "disks/disk_image.h"
-#include "m68k.h"
 
 namespace {
 
@@ -23,28 +22,6 @@ Machine reference, evented;
 std::vector<std::string> reference_log, evented_log;
 void collect_reference(const char *text) { reference_log.emplace_back(text); }
 void collect_evented(const char *text) { evented_log.emplace_back(text); }
-
-// The interpreter keeps a few control registers of its own between slices; each machine has its
-// copy while the other runs.
-struct KitControl {
-    unsigned vbr, cacr, caar, sfc, dfc, msp;
-};
-
-KitControl save_kit() {
-    return {m68k_get_reg(M68K_REG_VBR), m68k_get_reg(M68K_REG_CACR), m68k_get_reg(M68K_REG_CAAR),
-            m68k_get_reg(M68K_REG_SFC), m68k_get_reg(M68K_REG_DFC), m68k_get_reg(M68K_REG_MSP)};
-}
-
-// Binds `m` to the interpreter with its control registers; the rest comes from its cpu block.
-void bind(Machine *m, const KitControl &k) {
-    interp_init(m);
-    m68k_set_reg(M68K_REG_VBR, k.vbr);
-    m68k_set_reg(M68K_REG_CACR, k.cacr);
-    m68k_set_reg(M68K_REG_CAAR, k.caar);
-    m68k_set_reg(M68K_REG_SFC, k.sfc);
-    m68k_set_reg(M68K_REG_DFC, k.dfc);
-    m68k_set_reg(M68K_REG_MSP, k.msp);
-}
 
 Machine *fresh(Machine *m) {
     amiga_init(m);
@@ -109,23 +86,17 @@ struct Case {
 void run_case(const Case &c) {
     SCOPED_TRACE(c.name);
     c.set_up(fresh(&reference));
-    KitControl reference_kit = save_kit();
     c.set_up(fresh(&evented));
-    KitControl evented_kit = save_kit();
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     reference.catch_up_every_insn = 1;
     EXPECT_EQ(difference(reference, evented), "") << "after setting up";
     for (int f = 0; f < c.frames && !reference.fatal; f++) {
         reference_log.clear();
         evented_log.clear();
-        bind(&reference, reference_kit);
         if (c.before_frame) c.before_frame(&reference, f);
         amiga_run_frame(&reference);
-        reference_kit = save_kit();
-        bind(&evented, evented_kit);
         if (c.before_frame) c.before_frame(&evented, f);
         amiga_run_frame(&evented);
-        evented_kit = save_kit();
         std::string d = difference(reference, evented);
         ASSERT_EQ(d, "") << "frame " << f << "; the reference is at PC 0x" << std::hex << reference.cpu.pc;
     }

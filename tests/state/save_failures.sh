@@ -65,7 +65,8 @@ printf 'x' >>"$work/state.sav"
 run 0 'state load\nquit\n'
 code=$?
 [ "$code" = 2 ] || fail "a state one byte too long ended with exit $code"
-grep -qxF "$work/state.sav: truncated or oversized" "$work/err" || fail "a state one byte too long was not refused"
+grep -qxF "$work/state.sav: oversized (extra bytes after the state)" "$work/err" ||
+  fail "a state one byte too long was not refused"
 
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
 [ "$failures" = 0 ]

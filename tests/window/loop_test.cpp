@@ -8,7 +8,7 @@
 // window (the machine boots again from it); Open Disk… without a system file dialog (the menu's
 // chooser: a file refused with its reason, Disk 2 attached again without a reset); the start's
 // banner lines and an error a later success makes untrue; a key held when the window loses the
-// keyboard; the window closed.
+// keyboard; a damaged state refused with its reason and the game playing on; the window closed.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -183,6 +183,29 @@ struct Driver {
         SDL_PushEvent(&lost);
         expect(until([] { return !amiga_held(0x60); }), "the flipper stayed down when the window lost the keyboard");
         push_key(SDL_EVENT_KEY_UP, SDL_SCANCODE_LALT);
+
+        // One byte of the file changed: the state is refused with its reason, and the game plays
+        // on from where it was once the menu closes.
+        {
+            std::fstream file(state, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekg(1 << 20);
+            const char byte = char(file.get() ^ 0x20);
+            file.seekp(1 << 20);
+            file.put(byte);
+        }
+        uint32_t refused_at = 0;
+        on_main([] {
+            sdl_menu_show(1);
+            menu_state_load();
+        });
+        expect(until([] { return message_has("state.sav: damaged (checksum mismatch)"); }),
+               "a damaged state was not refused with its reason");
+        on_main([&] {
+            refused_at = machine.frame_count;
+            sdl_menu_show(0);
+        });
+        expect(until([&] { return machine.frame_count > refused_at + 10 && !machine.fatal; }),
+               "the game did not play on after a damaged state");
 
         SDL_Event quit;
         SDL_zero(quit);
