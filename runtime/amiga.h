@@ -242,6 +242,7 @@ struct Machine {
     uint32_t frame_count; // frames begun
     int32_t in_execute;   // 1 while the interpreter runs instructions (not in its own catch-ups)
     uint8_t cycle_carry;  // odd CPU cycle not yet counted as a tick
+    uint8_t hle_resumed;  // 1 while a system call goes on with work it parked; not saved
     uint64_t next_event;  // the chipset's next event; the CPU runs without catching the chipset up
                           // before it. 0: to be worked out again. Not saved.
     uint8_t catch_up_every_insn; // tests only: catch up before every instruction, the reference
@@ -335,6 +336,9 @@ const uint8_t *mem_ram(const Machine *m, uint32_t address);
 // The host bytes of LENGTH bytes at ADDRESS, all in one RAM run, for the caller to write (the
 // pages are marked written); null when the span is not wholly in RAM.
 uint8_t *mem_ram_span(Machine *m, uint32_t address, uint32_t length);
+// Whether LENGTH bytes from ADDRESS all lie in one RAM run (chip or slow RAM), without wrapping
+// the 24-bit space; nothing (length 0) always does.
+bool mem_in_ram(uint32_t address, uint64_t length);
 // Marks the whole record changed: after a reset or a loaded state.
 inline void mem_mark_all(Machine *m) { m->changed_all = 1; }
 uint16_t mem_chip16(const Machine *m, uint32_t address);

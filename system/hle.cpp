@@ -239,6 +239,23 @@ int entry_empty_handler(Machine *m) {
     return 0;
 }
 
+int library_call(Machine *m, uint32_t index, uint32_t offset, bool counted);
+
+// A call that parked with work left: its vector is on the stack, above what the call pushed. It is
+// served again at that vector, not counted again.
+int entry_resume(Machine *m) {
+    const uint32_t vector = hle_pop32(m) & 0xFFFFFF;
+    if (vector < AMIGA_HLE_BASE || vector >= AMIGA_HLE_END || (vector >> 12 & 31) == HLE_SYSTEM_INDEX) {
+        amiga_fatal(m, "HLE resume of 0x%06X, which is no library vector", vector);
+        return 0;
+    }
+    m->cpu.pc = vector;
+    m->hle_resumed = 1;
+    const int result = library_call(m, vector >> 12 & 31, vector & 0xFFF, false);
+    m->hle_resumed = 0;
+    return result;
+}
+
 using Entry = int (*)(Machine *);
 constexpr Entry system_entries[] = {
     entry_boot_return,        // 0x400
@@ -258,6 +275,7 @@ constexpr Entry system_entries[] = {
     entry_empty_handler,      // 0x438
     hle_con_park,             // 0x43C
     hle_con_request_park,     // 0x440
+    entry_resume,             // 0x444
 };
 
 int internal_entry(Machine *m, uint32_t offset) {
@@ -332,10 +350,10 @@ const char *library_name(Machine *m, uint32_t index, char buffer[64]) {
     return "unknown library";
 }
 
-int library_call(Machine *m, uint32_t index, uint32_t offset) {
+int library_call(Machine *m, uint32_t index, uint32_t offset, bool counted) {
     int result = -1;
     if (index < HLE_LIBS_COUNTED) {
-        if (offset / 6 < HLE_LVO_SLOTS) m->hle.lvo_calls[index][offset / 6]++;
+        if (counted && offset / 6 < HLE_LVO_SLOTS) m->hle.lvo_calls[index][offset / 6]++;
         result = library_calls[index](m, offset);
     } else if (index > HLE_SYSTEM_INDEX) {
         result = hle_res_call(m, index, offset);
@@ -505,7 +523,7 @@ void hle_build(Machine *m) {
 int hle_dispatch(Machine *m) {
     uint32_t w = m->cpu.pc & 0xFFFFFF;
     uint32_t index = (w >> 12) & 31, offset = w & 0xFFF;
-    if (index != HLE_SYSTEM_INDEX) return library_call(m, index, offset);
+    if (index != HLE_SYSTEM_INDEX) return library_call(m, index, offset, true);
     return offset >= 0x400 ? internal_entry(m, offset) : exception(m, offset);
 }
 
@@ -632,6 +650,32 @@ uint32_t hle_rem_head(Machine *m, uint32_t list) {
     if (!real_node(m, first)) return 0;
     hle_remove(m, first);
     return first;
+}
+
+int hle_resume_later(Machine *m) {
+    hle_push32(m, m->cpu.pc);
+    m->cpu.pc = HLE_RESUME;
+    return 1;
+}
+
+bool hle_check_ram(Machine *m, const char *call, const char *what, uint32_t address, uint64_t length) {
+    if (mem_in_ram(address, length)) return true;
+    amiga_fatal(m, "%s: %s at 0x%06X, %llu bytes, runs outside memory", call, what, address & 0xFFFFFF,
+                static_cast<unsigned long long>(length));
+    return false;
+}
+
+const char *const hle_plane_names[8] = {"BitMap plane 0", "BitMap plane 1", "BitMap plane 2", "BitMap plane 3",
+                                        "BitMap plane 4", "BitMap plane 5", "BitMap plane 6", "BitMap plane 7"};
+
+bool hle_check_rows(Machine *m, const char *call, const char *what, uint32_t address, uint32_t stride,
+                    int64_t first_row, int64_t last_row, int64_t from, int64_t to) {
+    const int64_t low = int64_t(address) + first_row * stride + from, high = int64_t(address) + last_row * stride + to;
+    if (low >= 0 && high >= low && high <= 0xFFFFFFFF && mem_in_ram(uint32_t(low), uint64_t(high - low) + 1))
+        return true;
+    amiga_fatal(m, "%s: %s at 0x%08X, %u bytes a row, runs outside memory in rows %lld to %lld", call, what, address,
+                stride, static_cast<long long>(first_row), static_cast<long long>(last_row));
+    return false;
 }
 
 bool hle_walk_on(Machine *m, uint32_t &steps, const char *what, uint32_t list) {

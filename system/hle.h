@@ -70,6 +70,7 @@ constexpr uint32_t HLE_KEYBOARD_INTERRUPT = 0xF0F434;
 constexpr uint32_t HLE_EMPTY_HANDLER = 0xF0F438;
 constexpr uint32_t HLE_CON_PARK = 0xF0F43C;
 constexpr uint32_t HLE_REQUEST_PARK = 0xF0F440;
+constexpr uint32_t HLE_RESUME = 0xF0F444;
 
 // ---- AmigaOS structure offsets and constants used across the libraries.
 constexpr uint32_t LN_SUCC = 0, LN_PRED = 4, LN_TYPE = 8, LN_PRI = 9, LN_NAME = 10;
@@ -177,6 +178,53 @@ constexpr uint32_t HLE_WALK_STEPS = (AMIGA_CHIP_SIZE + AMIGA_SLOW_SIZE) / 8;
 // True while a walk along the `what` at `list` may take another step (counted in `steps`); false
 // once the machine has stopped, or when this step is one too many, which stops it.
 bool hle_walk_on(Machine *m, uint32_t &steps, const char *what, uint32_t list);
+// Long calls. Copying, filling and drawing on data the program sizes is machine time, a tick for
+// every HLE_BYTES_PER_TICK bytes of memory written, and a call does no more of it at a time than
+// the rest of the scan line holds: with work left it parks on the resume entry, the frame loop
+// goes on (interrupts, the next frame, the host's events), and the entry serves the same vector
+// again. The call keeps its progress in its scratch registers or in longs it pushed before
+// parking, which it pops when hle_resumed() says it goes on.
+constexpr uint64_t HLE_BYTES_PER_TICK = 4;
+inline bool hle_resumed(const Machine *m) { return m->hle_resumed; }
+// The bytes the call may still write before the scan line ends.
+inline uint64_t hle_budget(const Machine *m) {
+    return (SCHED_LINE_TICKS - m->cycles % SCHED_LINE_TICKS) * HLE_BYTES_PER_TICK;
+}
+inline void hle_charge(Machine *m, uint64_t bytes) { m->cycles += (bytes + HLE_BYTES_PER_TICK - 1) / HLE_BYTES_PER_TICK; }
+// Runs work units from `done` up to `total`, `unit(i)` doing unit i and giving the bytes it wrote
+// (counted as at least 1), while the scan line lasts, and at least one; charges them and returns
+// the units done then.
+template <class Unit> uint64_t hle_work(Machine *m, uint64_t done, uint64_t total, Unit unit) {
+    const uint64_t budget = hle_budget(m);
+    uint64_t spent = 0;
+    while (done < total && !m->fatal && spent < budget) {
+        const uint64_t bytes = unit(done++);
+        spent += bytes ? bytes : 1;
+    }
+    hle_charge(m, spent);
+    return done;
+}
+// Of `bytes` bytes to copy or fill, those the call does now, charged: the scan line's share, at
+// least one.
+inline uint32_t hle_work_bytes(Machine *m, uint32_t bytes) {
+    const uint64_t share = hle_budget(m), n = share < bytes ? share : bytes;
+    hle_charge(m, n);
+    return uint32_t(n);
+}
+// Parks the call being served on the resume entry; the library function returns its result.
+int hle_resume_later(Machine *m);
+// Whether `length` bytes from `address` lie in RAM; if not, stops the machine with "<call>: <what>
+// at 0x%06X, <length> bytes, runs outside memory" and gives false.
+bool hle_check_ram(Machine *m, const char *call, const char *what, uint32_t address, uint64_t length);
+// Whether rows `first_row` to `last_row` of a picture at `address` (a bitmap plane, a font's
+// glyph data), `stride` bytes apart, lie in RAM from byte `from` to byte `to` of each row (offsets
+// that may be negative); if not, stops the machine naming the call, what it is, its address and
+// stride and the rows.
+bool hle_check_rows(Machine *m, const char *call, const char *what, uint32_t address, uint32_t stride,
+                    int64_t first_row, int64_t last_row, int64_t from, int64_t to);
+// The names of a BitMap's planes in those messages.
+extern const char *const hle_plane_names[8];
+
 void hle_put_msg(Machine *m, uint32_t port, uint32_t message);
 // An empty MsgPort with its action (PA_SIGNAL...), signal bit and task.
 void hle_init_port(Machine *m, uint32_t port, uint8_t action, uint8_t signal, uint32_t task);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -230,29 +231,75 @@ void put_bit(Machine *m, uint32_t plane, uint32_t bytes_per_row, int32_t x, int3
     hle_w8(m, at, set ? old | bit_of(x) : old & ~bit_of(x));
 }
 
-// The pen at bitmap position (x, y) in the planes of the mask; COMPLEMENT inverts them instead.
-void draw_set(const DrawContext &c, int32_t x, int32_t y, uint32_t pen) {
-    for (uint32_t n = 0; n < c.depth; n++) {
-        if (!(c.mask >> n & 1)) continue;
-        bool set = pen >> n & 1;
-        if (c.mode & COMPLEMENT) set = !plane_bit(c.m, c.planes[n], c.bytes_per_row, x, y);
-        put_bit(c.m, c.planes[n], c.bytes_per_row, x, y, set);
-    }
+// The pen's bit n at bitmap position (x, y) in plane n; COMPLEMENT inverts it instead.
+void draw_set_plane(const DrawContext &c, uint32_t n, int32_t x, int32_t y, uint32_t pen) {
+    bool set = pen >> n & 1;
+    if (c.mode & COMPLEMENT) set = !plane_bit(c.m, c.planes[n], c.bytes_per_row, x, y);
+    put_bit(c.m, c.planes[n], c.bytes_per_row, x, y, set);
 }
 
-// A layer-relative point, when it may be drawn; whether it was.
-bool draw_point(const DrawContext &c, int32_t x, int32_t y, uint32_t pen) {
+// The planes drawn into: those of the mask that the bitmap has; their count.
+uint32_t drawn_planes(const DrawContext &c, uint32_t planes[8]) {
+    uint32_t count = 0;
+    for (uint32_t n = 0; n < c.depth; n++)
+        if (c.mask >> n & 1) planes[count++] = n;
+    return count;
+}
+
+// A layer-relative point in plane n, or in every drawn plane (n < 0), when it may be drawn;
+// whether it was.
+bool draw_point(const DrawContext &c, int32_t x, int32_t y, uint32_t pen, int32_t n = -1) {
     if (!visible(c, x, y)) return false;
-    draw_set(c, x + c.offset_x, y + c.offset_y, pen);
+    for (uint32_t k = 0; k < c.depth; k++)
+        if (c.mask >> k & 1 && (n < 0 || uint32_t(n) == k)) draw_set_plane(c, k, x + c.offset_x, y + c.offset_y, pen);
     return true;
 }
 
-// The drawable points of a layer-relative rectangle; only its part in the clip rectangle is walked.
-void draw_fill(const DrawContext &c, const Rect &r, uint32_t pen) {
-    const Rect on = intersect(moved(r, c.offset_x, c.offset_y), c.clip);
-    for (int32_t y = on.min_y; y <= on.max_y; y++)
-        for (int32_t x = on.min_x; x <= on.max_x; x++)
-            if (in_region(c, x - c.offset_x, y - c.offset_y)) draw_set(c, x, y, pen);
+// Whether the drawn planes hold the bitmap rectangle `on` (already clipped) in RAM; if not, the
+// machine has stopped naming `call`.
+bool draw_check(const DrawContext &c, const char *call, const Rect &on) {
+    if (empty(on)) return true;
+    uint32_t planes[8];
+    const uint32_t count = drawn_planes(c, planes);
+    for (uint32_t k = 0; k < count; k++)
+        if (!hle_check_rows(c.m, call, hle_plane_names[planes[k]], c.planes[planes[k]], c.bytes_per_row, on.min_y,
+                            on.max_y, on.min_x >> 3, on.max_x >> 3))
+            return false;
+    return true;
+}
+
+// A fill of a layer-relative rectangle, done a row of one plane at a time: its part in the clip
+// rectangle, and the planes drawn.
+struct Fill {
+    Rect on; // in bitmap coordinates
+    uint32_t planes[8], count;
+    uint64_t units() const { return empty(on) ? 0 : uint64_t(count) * uint32_t(on.max_y - on.min_y + 1); }
+};
+
+Fill draw_fill_of(const DrawContext &c, const Rect &r) {
+    Fill f;
+    f.on = intersect(moved(r, c.offset_x, c.offset_y), c.clip);
+    f.count = drawn_planes(c, f.planes);
+    return f;
+}
+
+// Unit i of a fill: one row of one plane; gives the bytes the row spans.
+uint32_t draw_fill_unit(const DrawContext &c, const Fill &f, uint32_t pen, uint64_t i) {
+    const uint32_t rows = uint32_t(f.on.max_y - f.on.min_y + 1), n = f.planes[i / rows];
+    const int32_t y = f.on.min_y + int32_t(i % rows);
+    for (int32_t x = f.on.min_x; x <= f.on.max_x; x++)
+        if (in_region(c, x - c.offset_x, y - c.offset_y)) draw_set_plane(c, n, x, y, pen);
+    return uint32_t((f.on.max_x >> 3) - (f.on.min_x >> 3) + 1);
+}
+
+// SetRast and RectFill: the fill's rows done so far are pushed while the call is parked.
+int draw_fill_call(Machine *m, const char *call, const DrawContext &c, const Rect &r, uint32_t pen, uint32_t done) {
+    const Fill f = draw_fill_of(c, r);
+    if (!draw_check(c, call, f.on)) return 0;
+    done = uint32_t(hle_work(m, done, f.units(), [&](uint64_t i) { return draw_fill_unit(c, f, pen, i); }));
+    if (done == f.units()) return 0;
+    hle_push32(m, done);
+    return hle_resume_later(m);
 }
 
 // The refusal of INVERSVID by `call`; true when it stopped the machine.
@@ -311,9 +358,50 @@ int lvo_text_length(Machine *m) {
     return 0;
 }
 
+// One character of a Text, with its pen position before the kern: the glyph's points that fall in
+// the clip rectangle (no others are read), in the pen; gives the bytes of the planes it spans.
+struct TextRun {
+    uint32_t font, string, data, modulo, fg;
+    int32_t top, height, spacing;
+};
+
+uint32_t text_glyph(const DrawContext &c, const TextRun &t, const Glyph &g, int64_t x) {
+    Machine *m = c.m;
+    const int64_t left = bounded(x + g.kern);
+    const uint32_t first = g.loc >> 16, width = g.loc & 0xFFFF;
+    const int64_t r0 = std::max<int64_t>(0, int64_t(c.clip.min_y) - c.offset_y - t.top);
+    const int64_t r1 = std::min<int64_t>(t.height - 1, int64_t(c.clip.max_y) - c.offset_y - t.top);
+    const int64_t i0 = std::max<int64_t>(0, int64_t(c.clip.min_x) - c.offset_x - left);
+    const int64_t i1 = std::min<int64_t>(int64_t(width) - 1, int64_t(c.clip.max_x) - c.offset_x - left);
+    if (r0 > r1 || i0 > i1) return 1;
+    if (!hle_check_rows(m, "graphics Text", "the font's glyph data", t.data, t.modulo, r0, r1, (first + i0) / 8,
+                        (first + i1) / 8))
+        return 1;
+    for (int64_t r = r0; r <= r1; r++) {
+        const uint32_t row = t.data + uint32_t(r) * t.modulo;
+        for (int64_t i = i0; i <= i1; i++) {
+            const uint32_t bit = first + uint32_t(i);
+            if (hle_r8(m, row + bit / 8) & bit_of(int32_t(bit)))
+                draw_point(c, int32_t(left + i), t.top + int32_t(r), t.fg);
+        }
+    }
+    return uint32_t((r1 - r0 + 1) * ((i1 - i0) / 8 + 1) * c.depth);
+}
+
+// The JAM2 background's fill, then a character at a time. While the call is parked it has pushed
+// the pen position before the next character and the whole advance (as 64-bit values) and the
+// units done.
 int lvo_text(Machine *m) {
+    uint32_t done = 0;
+    int64_t x = 0, advance = 0;
+    if (hle_resumed(m)) {
+        done = hle_pop32(m);
+        const uint32_t x_high = hle_pop32(m), x_low = hle_pop32(m), a_high = hle_pop32(m), a_low = hle_pop32(m);
+        x = int64_t(uint64_t(x_high) << 32 | x_low);
+        advance = int64_t(uint64_t(a_high) << 32 | a_low);
+    }
     const Cpu &cpu = m->cpu;
-    const uint32_t rp = cpu.a[1], string = cpu.a[0], count = cpu.d[0] & 0xFFFF;
+    const uint32_t rp = cpu.a[1], count = cpu.d[0] & 0xFFFF;
     const uint32_t font = text_font(m, rp);
     if (!font) return 0;
     if (const uint8_t style = hle_r8(m, rp + RP_ALGOSTYLE)) {
@@ -326,28 +414,37 @@ int lvo_text(Machine *m) {
     }
     DrawContext c;
     if (!draw_open(m, rp, c)) return 0;
-    int64_t x = read_s16(m, rp + RP_CP_X);
-    const int32_t top = read_s16(m, rp + RP_CP_Y) - hle_r16(m, font + TF_BASELINE);
-    const int32_t height = hle_r16(m, font + TF_YSIZE), spacing = read_s16(m, rp + RP_TXSPACING);
-    const uint32_t fg = hle_r8(m, rp + RP_FGPEN);
-    if ((c.mode & (JAM2 | COMPLEMENT)) == JAM2)
-        draw_fill(c, {bounded(x), top, bounded(x + text_width(m, rp, font, string, count) - 1), top + height - 1},
-                  hle_r8(m, rp + RP_BGPEN));
-    const uint32_t data = hle_r32(m, font + TF_CHARDATA), modulo = hle_r16(m, font + TF_MODULO);
-    for (uint32_t k = 0; k < count; k++) {
-        const Glyph g = draw_glyph(m, font, hle_r8(m, string + k));
-        x += g.kern;
-        const uint32_t first = g.loc >> 16, width = g.loc & 0xFFFF;
-        for (int32_t r = 0; r < height; r++) {
-            const uint32_t row = data + uint32_t(r) * modulo;
-            for (uint32_t i = 0; i < width; i++) {
-                const uint32_t bit = first + i;
-                if (hle_r8(m, row + bit / 8) & bit_of(int32_t(bit))) draw_point(c, bounded(x) + int32_t(i), top + r, fg);
-            }
-        }
-        x += g.space + spacing;
+    const int64_t start = read_s16(m, rp + RP_CP_X);
+    const TextRun t{font, cpu.a[0], hle_r32(m, font + TF_CHARDATA), hle_r16(m, font + TF_MODULO), hle_r8(m, rp + RP_FGPEN),
+                    read_s16(m, rp + RP_CP_Y) - hle_r16(m, font + TF_BASELINE), hle_r16(m, font + TF_YSIZE),
+                    read_s16(m, rp + RP_TXSPACING)};
+    if (!hle_resumed(m)) {
+        x = start;
+        advance = text_width(m, rp, font, t.string, count);
     }
-    hle_w16(m, rp + RP_CP_X, uint32_t(uint64_t(x)));
+    // The background is filled only where the text's rows are in the clip; the glyphs fall there.
+    const Rect box{bounded(start), t.top, bounded(start + advance - 1), t.top + t.height - 1};
+    const Fill background = draw_fill_of(c, (c.mode & (JAM2 | COMPLEMENT)) == JAM2 ? box : Rect{0, 0, -1, -1});
+    const Rect rows = intersect(moved({c.clip.min_x, t.top, c.clip.max_x, t.top + t.height - 1}, 0, c.offset_y), c.clip);
+    if (!draw_check(c, "graphics Text", rows)) return 0;
+    const uint32_t bg = hle_r8(m, rp + RP_BGPEN), fills = uint32_t(background.units());
+    done = uint32_t(hle_work(m, done, fills + count, [&](uint64_t i) {
+        if (i < fills) return draw_fill_unit(c, background, bg, i);
+        const Glyph g = draw_glyph(m, font, hle_r8(m, t.string + uint32_t(i - fills)));
+        const uint32_t ticks = text_glyph(c, t, g, x);
+        x += g.kern + g.space + t.spacing;
+        return ticks;
+    }));
+    if (m->fatal) return 0;
+    if (done < fills + count) {
+        hle_push32(m, uint32_t(uint64_t(advance)));
+        hle_push32(m, uint32_t(uint64_t(advance) >> 32));
+        hle_push32(m, uint32_t(uint64_t(x)));
+        hle_push32(m, uint32_t(uint64_t(x) >> 32));
+        hle_push32(m, done);
+        return hle_resume_later(m);
+    }
+    hle_w16(m, rp + RP_CP_X, uint32_t(uint64_t(start + advance)));
     return 0;
 }
 
@@ -365,13 +462,13 @@ int lvo_set_font(Machine *m) {
 
 // The whole clip rectangle in the pen, in every plane: neither the mask nor the region applies.
 int lvo_set_rast(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     DrawContext c;
     if (!draw_open(m, m->cpu.a[1], c)) return 0;
     c.mask = 0xFF;
     c.mode = JAM2;
     c.clip_region = false;
-    draw_fill(c, moved(c.clip, -c.offset_x, -c.offset_y), m->cpu.d[0] & 0xFF);
-    return 0;
+    return draw_fill_call(m, "graphics SetRast", c, moved(c.clip, -c.offset_x, -c.offset_y), m->cpu.d[0] & 0xFF, done);
 }
 
 int lvo_move(Machine *m) {
@@ -380,8 +477,10 @@ int lvo_move(Machine *m) {
     return 0;
 }
 
-// A Bresenham line from the pen position to (x, y), both ends drawn.
+// A Bresenham line from the pen position to (x, y), both ends drawn, one plane at a time; the
+// planes done are pushed while the call is parked.
 int lvo_draw(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const uint32_t rp = m->cpu.a[1];
     const int32_t x1 = s16(m->cpu.d[0]), y1 = s16(m->cpu.d[1]);
     if (const uint16_t pattern = hle_r16(m, rp + RP_LINEPTRN); pattern != 0xFFFF) {
@@ -392,20 +491,32 @@ int lvo_draw(Machine *m) {
     DrawContext c;
     if (!draw_open(m, rp, c)) return 0;
     const uint32_t pen = hle_r8(m, rp + RP_FGPEN);
-    int32_t x = read_s16(m, rp + RP_CP_X), y = read_s16(m, rp + RP_CP_Y);
-    const int32_t dx = std::abs(x1 - x), dy = std::abs(y1 - y), sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    for (int32_t err = dx - dy;;) {
-        draw_point(c, x, y, pen);
-        if (x == x1 && y == y1) break;
-        const int32_t e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x += sx;
+    const int32_t x0 = read_s16(m, rp + RP_CP_X), y0 = read_s16(m, rp + RP_CP_Y);
+    const Rect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    if (!draw_check(c, "graphics Draw", intersect(moved(box, c.offset_x, c.offset_y), c.clip))) return 0;
+    uint32_t planes[8];
+    const uint32_t count = drawn_planes(c, planes);
+    const uint32_t now = uint32_t(hle_work(m, done, count, [&](uint64_t k) {
+        int32_t x = x0, y = y0;
+        const int32_t dx = std::abs(x1 - x), dy = std::abs(y1 - y), sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+        for (int32_t err = dx - dy;;) {
+            draw_point(c, x, y, pen, int32_t(planes[k]));
+            if (x == x1 && y == y1) break;
+            const int32_t e2 = 2 * err;
+            if (e2 > -dy) {
+                err -= dy;
+                x += sx;
+            }
+            if (e2 < dx) {
+                err += dx;
+                y += sy;
+            }
         }
-        if (e2 < dx) {
-            err += dx;
-            y += sy;
-        }
+        return uint32_t(std::max(dx, dy) + 1); // a byte of the plane a point
+    }));
+    if (now < count) {
+        hle_push32(m, now);
+        return hle_resume_later(m);
     }
     hle_w16(m, rp + RP_CP_X, uint32_t(x1));
     hle_w16(m, rp + RP_CP_Y, uint32_t(y1));
@@ -419,11 +530,16 @@ int lvo_blt_clear(Machine *m) {
         return 0;
     }
     const uint32_t bytes = flags & BLTCLEAR_ROWS ? (count >> 16) * (count & 0xFFFF) : count;
-    for (uint32_t i = 0; i < bytes; i++) hle_w8(m, memory + i, 0);
-    return 0;
+    if (!bytes || !hle_check_ram(m, "graphics BltClear", "the memory", memory, bytes)) return 0;
+    // The scan line's share at a time; A1, D0 and D1 (scratch) carry a plain count of what is left.
+    const uint32_t n = hle_work_bytes(m, bytes);
+    std::memset(mem_ram_span(m, memory, n), 0, n);
+    m->cpu.a[1] += n, m->cpu.d[0] = bytes - n, m->cpu.d[1] &= ~BLTCLEAR_ROWS;
+    return n < bytes ? hle_resume_later(m) : 0;
 }
 
 int lvo_rect_fill(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const Cpu &cpu = m->cpu;
     const uint32_t rp = cpu.a[1];
     if (hle_r32(m, rp + RP_AREAPTRN)) {
@@ -433,8 +549,8 @@ int lvo_rect_fill(Machine *m) {
     if (refuse_inversvid(m, "RectFill", hle_r8(m, rp + RP_DRAWMODE))) return 0;
     DrawContext c;
     if (!draw_open(m, rp, c)) return 0;
-    draw_fill(c, {s16(cpu.d[0]), s16(cpu.d[1]), s16(cpu.d[2]), s16(cpu.d[3])}, hle_r8(m, rp + RP_FGPEN));
-    return 0;
+    return draw_fill_call(m, "graphics RectFill", c, {s16(cpu.d[0]), s16(cpu.d[1]), s16(cpu.d[2]), s16(cpu.d[3])},
+                          hle_r8(m, rp + RP_FGPEN), done);
 }
 
 int lvo_read_pixel(Machine *m) {
@@ -548,40 +664,64 @@ bool minterm_bit(uint8_t minterm, bool s, bool d) {
     return minterm >> (4 + 2 * s + d) & 1;
 }
 
-// Every drawable point of the destination rectangle, in the planes of the mask. When the source
-// plane lies before the destination in the same layout, points go backwards so that a region
-// moved onto itself is read before it is overwritten.
+// Every drawable point of the destination rectangle, in the planes of the mask, a row of a plane
+// at a time (the rows done are pushed while the call is parked). When the source plane lies before
+// the destination in the same layout, points go backwards so that a region moved onto itself is
+// read before it is overwritten.
 int lvo_blt_bitmap_rastport(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const Cpu &cpu = m->cpu;
     const uint32_t src = cpu.a[0], rp = cpu.a[1];
     const int32_t src_x = s16(cpu.d[0]), src_y = s16(cpu.d[1]), dst_x = s16(cpu.d[2]), dst_y = s16(cpu.d[3]),
                   width = s16(cpu.d[4]), height = s16(cpu.d[5]);
     const uint8_t minterm = uint8_t(cpu.d[6]);
-    set_d0(m, 1);
-    if (width < 1 || height < 1) return 0;
+    if (width < 1 || height < 1) {
+        set_d0(m, 1);
+        return 0;
+    }
     DrawContext c;
     if (!draw_open(m, rp, c)) return 0;
     const uint32_t src_bpr = hle_r16(m, src + BM_BYTESPERROW), src_depth = hle_r8(m, src + BM_DEPTH);
     // The destination's corner in the bitmap, and the offsets (i, j) from it that are inside the clip.
     const int32_t left = dst_x + c.offset_x, top = dst_y + c.offset_y;
     const Rect on = moved(intersect({left, top, left + width - 1, top + height - 1}, c.clip), -left, -top);
-    for (uint32_t n = 0; n < c.depth; n++) {
-        if (!(c.mask >> n & 1)) continue;
+    if (empty(on)) {
+        set_d0(m, 1);
+        return 0;
+    }
+    if (!draw_check(c, "graphics BltBitMapRastPort", moved(on, left, top))) return 0;
+    uint32_t planes[8];
+    const uint32_t count = drawn_planes(c, planes);
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t n = planes[k];
+        if (n < src_depth &&
+            !hle_check_rows(m, "graphics BltBitMapRastPort", hle_plane_names[n], hle_r32(m, src + BM_PLANES + 4 * n),
+                            src_bpr, int64_t(src_y) + on.min_y, int64_t(src_y) + on.max_y,
+                            (int64_t(src_x) + on.min_x) >> 3, (int64_t(src_x) + on.max_x) >> 3))
+            return 0;
+    }
+    const uint32_t rows = uint32_t(on.max_y - on.min_y + 1);
+    const uint32_t now = uint32_t(hle_work(m, done, uint64_t(count) * rows, [&](uint64_t u) {
+        const uint32_t n = planes[u / rows], row = uint32_t(u % rows);
         const uint32_t source = n < src_depth ? hle_r32(m, src + BM_PLANES + 4 * n) : 0, plane = c.planes[n];
         const int64_t from = 8 * (int64_t(source) + int64_t(src_y) * src_bpr) + src_x;
         const int64_t to = 8 * (int64_t(plane) + int64_t(top) * c.bytes_per_row) + left;
         const bool backwards = n < src_depth && src_bpr == c.bytes_per_row && from < to;
-        for (int32_t row = 0; row <= on.max_y - on.min_y; row++) {
-            const int32_t j = backwards ? on.max_y - row : on.min_y + row;
-            for (int32_t col = 0; col <= on.max_x - on.min_x; col++) {
-                const int32_t i = backwards ? on.max_x - col : on.min_x + col;
-                if (!in_region(c, dst_x + i, dst_y + j)) continue;
-                const bool s = n < src_depth && plane_bit(m, source, src_bpr, src_x + i, src_y + j);
-                const bool d = plane_bit(m, plane, c.bytes_per_row, left + i, top + j);
-                put_bit(m, plane, c.bytes_per_row, left + i, top + j, minterm_bit(minterm, s, d));
-            }
+        const int32_t j = backwards ? on.max_y - int32_t(row) : on.min_y + int32_t(row);
+        for (int32_t col = 0; col <= on.max_x - on.min_x; col++) {
+            const int32_t i = backwards ? on.max_x - col : on.min_x + col;
+            if (!in_region(c, dst_x + i, dst_y + j)) continue;
+            const bool s = n < src_depth && plane_bit(m, source, src_bpr, src_x + i, src_y + j);
+            const bool d = plane_bit(m, plane, c.bytes_per_row, left + i, top + j);
+            put_bit(m, plane, c.bytes_per_row, left + i, top + j, minterm_bit(minterm, s, d));
         }
+        return uint32_t(((left + on.max_x) >> 3) - ((left + on.min_x) >> 3) + 1);
+    }));
+    if (now < uint64_t(count) * rows) {
+        hle_push32(m, now);
+        return hle_resume_later(m);
     }
+    set_d0(m, 1);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // SetFunction and RawDoFmt. Every structure lives in Amiga memory with its AmigaOS layout.
 #include "hle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -122,12 +123,19 @@ void carve(Machine *m, ChunkWalk &w, uint32_t start, uint32_t length) {
     add_free(m, w.mh, -int64_t(length));
 }
 
+// A MemHeader the program added may describe memory that is not there: only the block's RAM is
+// cleared (its caller sees the rest), with no work for the bytes that are not.
 void clear_block(Machine *m, uint32_t address, uint32_t length) {
     if (uint8_t *p = mem_ram_span(m, address, length)) {
         std::memset(p, 0, length);
         return;
     }
-    for (uint32_t i = 0; i < length; i++) hle_w8(m, address + i, 0);
+    const uint64_t end = uint64_t(address) + length;
+    const uint64_t runs[2][2] = {{0, AMIGA_CHIP_SIZE}, {AMIGA_SLOW_BASE, AMIGA_SLOW_BASE + AMIGA_SLOW_SIZE}};
+    for (const auto &run : runs) {
+        const uint64_t from = std::max<uint64_t>(address, run[0]), to = std::min(end, run[1]);
+        if (from < to) std::memset(mem_ram_span(m, uint32_t(from), uint32_t(to - from)), 0, size_t(to - from));
+    }
 }
 
 // Walks ExecBase's MemList.
@@ -352,10 +360,20 @@ int lvo_free_vec(Machine *m) {
     return 0;
 }
 
+// CopyMem and CopyMemQuick: forwards a byte at a time, as far as an overlap shows, the scan line's
+// share at a time; A0, A1 and D0 (scratch) carry what is left.
 int lvo_copy_mem(Machine *m) {
-    const Cpu &c = m->cpu;
-    for (uint32_t i = 0; i < c.d[0] && !m->fatal; i++) hle_w8(m, c.a[1] + i, hle_r8(m, c.a[0] + i));
-    return 0;
+    Cpu &c = m->cpu;
+    if (!c.d[0]) return 0;
+    const char *call = (c.pc & 0xFFF) == 630 ? "exec CopyMemQuick" : "exec CopyMem";
+    if (!hle_check_ram(m, call, "the source", c.a[0], c.d[0]) || !hle_check_ram(m, call, "the destination", c.a[1], c.d[0]))
+        return 0;
+    const uint32_t n = hle_work_bytes(m, c.d[0]);
+    const uint8_t *from = mem_ram(m, c.a[0]);
+    uint8_t *to = mem_ram_span(m, c.a[1], n);
+    for (uint32_t i = 0; i < n; i++) to[i] = from[i];
+    c.a[0] += n, c.a[1] += n, c.d[0] -= n;
+    return c.d[0] ? hle_resume_later(m) : 0;
 }
 
 int lvo_nothing(Machine *) { return 0; }

@@ -219,28 +219,27 @@ uint16_t minterm_word(uint8_t minterm, uint16_t s, uint16_t d, uint16_t mask) {
     return uint16_t((q & mask) | (d & ~mask));
 }
 
-// One plane from source start s to destination start t. When the source lies before the
-// destination in the same layout, rows and words go backwards so that a region moved onto itself
-// is read before it is overwritten.
-void blit_plane(Machine *m, const BlitArgs &b, uint32_t s, uint32_t t) {
-    bool descending = b.src_bpr == b.dst_bpr && 8 * int64_t(s) + b.src_x < 8 * int64_t(t) + b.dst_x;
+// Row r of one plane's blit from source start s to destination start t. When the source lies
+// before the destination in the same layout, rows and words go backwards so that a region moved
+// onto itself is read before it is overwritten. Gives the bytes written.
+uint32_t blit_row(Machine *m, const BlitArgs &b, uint32_t s, uint32_t t, int32_t r) {
+    const bool descending = b.src_bpr == b.dst_bpr && 8 * int64_t(s) + b.src_x < 8 * int64_t(t) + b.dst_x;
     const int32_t first_word = floor_div(b.dst_x, 16), last_word = floor_div(b.dst_x + b.width - 1, 16);
-    for (int32_t r = 0; r < b.height; r++) {
-        int32_t row = descending ? b.height - 1 - r : r;
-        uint32_t src_row = s + uint32_t(row) * b.src_bpr, dst_row = t + uint32_t(row) * b.dst_bpr;
-        for (int32_t k = 0; k <= last_word - first_word; k++) {
-            int32_t word = descending ? last_word - k : first_word + k;
-            uint16_t source = 0, mask = 0;
-            for (int32_t i = 0; i < 16; i++) {
-                int32_t x = 16 * word + i;
-                if (x < b.dst_x || x >= b.dst_x + b.width) continue;
-                mask |= uint16_t(0x8000 >> i);
-                if (bit_at(m, src_row, b.src_x + x - b.dst_x)) source |= uint16_t(0x8000 >> i);
-            }
-            uint32_t at = dst_row + 2 * uint32_t(word);
-            hle_w16(m, at, minterm_word(b.minterm, source, hle_r16(m, at), mask));
+    const int32_t row = descending ? b.height - 1 - r : r;
+    const uint32_t src_row = s + uint32_t(row) * b.src_bpr, dst_row = t + uint32_t(row) * b.dst_bpr;
+    for (int32_t k = 0; k <= last_word - first_word; k++) {
+        const int32_t word = descending ? last_word - k : first_word + k;
+        uint16_t source = 0, mask = 0;
+        for (int32_t i = 0; i < 16; i++) {
+            const int32_t x = 16 * word + i;
+            if (x < b.dst_x || x >= b.dst_x + b.width) continue;
+            mask |= uint16_t(0x8000 >> i);
+            if (bit_at(m, src_row, b.src_x + x - b.dst_x)) source |= uint16_t(0x8000 >> i);
         }
+        const uint32_t at = dst_row + 2 * uint32_t(word);
+        hle_w16(m, at, minterm_word(b.minterm, source, hle_r16(m, at), mask));
     }
+    return 2 * uint32_t(last_word - first_word + 1);
 }
 
 // ---- The LVOs.
@@ -249,34 +248,49 @@ void set_d0(Machine *m, uint32_t v) { m->cpu.d[0] = v; }
 
 int lvo_nothing(Machine *) { return 0; }
 
+// A row of a plane at a time; the rows done so far are pushed while the call is parked.
 int lvo_blt_bitmap(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const Cpu &c = m->cpu;
     const uint32_t src = c.a[0], dst = c.a[1];
     const int32_t src_y = s16(c.d[1]), dst_y = s16(c.d[3]);
     BlitArgs b{s16(c.d[0]), s16(c.d[2]), s16(c.d[4]), s16(c.d[5]), hle_r16(m, src + BM_BYTESPERROW),
                hle_r16(m, dst + BM_BYTESPERROW), uint8_t(c.d[6])};
     const uint8_t mask = uint8_t(c.d[7]);
-    set_d0(m, 0);
-    if (b.width <= 0 || b.height <= 0) return 0;
+    if (b.width <= 0 || b.height <= 0) {
+        set_d0(m, 0);
+        return 0;
+    }
     const uint32_t depth = std::min({hle_r8(m, src + BM_DEPTH), hle_r8(m, dst + BM_DEPTH), uint8_t(8)});
-    // Planes of different layouts that share memory cannot be ordered; refuse before writing any.
-    if (b.src_bpr != b.dst_bpr) {
-        for (uint32_t j = 0; j < depth; j++) {
-            if (!(mask >> j & 1)) continue;
-            uint64_t s = plane_row(m, src, j, src_y), t = plane_row(m, dst, j, dst_y);
-            if (s < t + uint64_t(b.height) * b.dst_bpr && t < s + uint64_t(b.height) * b.src_bpr) {
-                amiga_fatal(m, "BltBitMap between overlapping planes of strides %u and %u", b.src_bpr, b.dst_bpr);
-                return 0;
-            }
+    uint32_t planes[8], count = 0;
+    for (uint32_t j = 0; j < depth; j++)
+        if (mask >> j & 1) planes[count++] = j;
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t j = planes[k], s = hle_r32(m, src + BM_PLANES + 4 * j), t = hle_r32(m, dst + BM_PLANES + 4 * j);
+        const int32_t dst_word = floor_div(b.dst_x, 16);
+        if (!hle_check_rows(m, "graphics BltBitMap", hle_plane_names[j], s, b.src_bpr, src_y, int64_t(src_y) + b.height - 1,
+                             floor_div(b.src_x, 8), floor_div(b.src_x + b.width - 1, 8)) ||
+            !hle_check_rows(m, "graphics BltBitMap", hle_plane_names[j], t, b.dst_bpr, dst_y, int64_t(dst_y) + b.height - 1,
+                             2 * int64_t(dst_word), 2 * int64_t(floor_div(b.dst_x + b.width - 1, 16)) + 1))
+            return 0;
+        // Planes of different layouts that share memory cannot be ordered; refuse before writing any.
+        const uint64_t s_row = plane_row(m, src, j, src_y), t_row = plane_row(m, dst, j, dst_y);
+        if (b.src_bpr != b.dst_bpr && s_row < t_row + uint64_t(b.height) * b.dst_bpr &&
+            t_row < s_row + uint64_t(b.height) * b.src_bpr) {
+            amiga_fatal(m, "BltBitMap between overlapping planes of strides %u and %u", b.src_bpr, b.dst_bpr);
+            return 0;
         }
     }
-    uint32_t planes = 0;
-    for (uint32_t j = 0; j < depth; j++) {
-        if (!(mask >> j & 1)) continue;
-        blit_plane(m, b, plane_row(m, src, j, src_y), plane_row(m, dst, j, dst_y));
-        planes++;
+    const uint32_t rows = uint32_t(b.height);
+    const uint64_t now = hle_work(m, done, uint64_t(count) * rows, [&](uint64_t i) {
+        const uint32_t j = planes[i / rows];
+        return blit_row(m, b, plane_row(m, src, j, src_y), plane_row(m, dst, j, dst_y), int32_t(i % rows));
+    });
+    if (now < uint64_t(count) * rows) {
+        hle_push32(m, uint32_t(now));
+        return hle_resume_later(m);
     }
-    set_d0(m, planes);
+    set_d0(m, count);
     return 0;
 }
 

@@ -242,6 +242,20 @@ TEST(DrawStops, RefusedRequestsStopTheMachine) {
         {"refuse style\n", "graphics Text with algorithmic style 0x01 is not implemented"},
         {"refuse fill\n", "BltClear with a fill value (V36) is not implemented"},
         {"refuse cbump\n", "CBump past a CopList block's MaxCount (2) is not implemented"},
+        // Work a program sizes beyond memory, refused before any of it is done.
+        {"refuse setrast-huge\n",
+         "graphics SetRast: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside memory in rows 0 to 65534"},
+        {"refuse rectfill-huge\n", "graphics RectFill: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside "
+                                   "memory in rows 100 to 100"},
+        {"refuse draw-huge\n",
+         "graphics Draw: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside memory in rows 0 to 100"},
+        {"refuse blit-huge\n", "graphics BltBitMap: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside "
+                               "memory in rows 100 to 100"},
+        {"refuse glyphs-outside\n", "graphics Text: the font's glyph data at 0x001FFFFE, 256 bytes a row, runs "
+                                    "outside memory in rows 0 to 3"},
+        {"refuse copymem-huge\n", "exec CopyMem: the source at 0x002000, 4294967295 bytes, runs outside memory"},
+        {"refuse copymem-wrap\n", "exec CopyMemQuick: the source at 0x1FFFF0, 32 bytes, runs outside memory"},
+        {"refuse bltclear-huge\n", "graphics BltClear: the memory at 0xC7FF00, 65536 bytes, runs outside memory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
@@ -249,7 +263,7 @@ TEST(DrawStops, RefusedRequestsStopTheMachine) {
         run_until(m, [] { return false; });
         EXPECT_STREQ(m->fatal_text, c.fatal) << log_text();
         // The refused call neither returned nor drew, nor changed the region.
-        for (const char *after : {"length ", "cleared ", "bumped "}) {
+        for (const char *after : {"length ", "cleared ", "bumped ", "copied"}) {
             EXPECT_EQ(printed_line(after), "");
         }
         if (const uint32_t bm = printed_address("bitmap")) {
@@ -262,6 +276,18 @@ TEST(DrawStops, RefusedRequestsStopTheMachine) {
             EXPECT_EQ(rects, c.region_rects);
         }
     }
+}
+
+TEST(DrawTime, LongCallsTakeMachineTimeAcrossFrames) {
+    // 950,000 bytes copied and 768,000 filled, a tick for four: more than a frame of 142,102 ticks
+    // each, served a scan line's share at a time and counted as one call.
+    Machine *m = boot_disk(DRAW_DISK, "long\n");
+    run_until(m, [] { return false; });
+    EXPECT_STREQ(m->fatal_text, SCRIPT_END) << log_text();
+    EXPECT_TRUE(printed("copy frames 1 ok") || printed("copy frames 2 ok")) << log_text();
+    EXPECT_TRUE(printed("fill frames 1 ok") || printed("fill frames 2 ok")) << log_text();
+    EXPECT_EQ(m->hle.lvo_calls[0][624 / 6], 1u);
+    EXPECT_EQ(m->hle.lvo_calls[1][234 / 6], 1u);
 }
 
 TEST(DrawCalls, OnlyItsOwnVectors) {

@@ -142,6 +142,80 @@ static void bump(void)
     printf("bumped %d\n", block.Count);
 }
 
+/* A BitMap the program describes far beyond memory: 65534 bytes a row, 65535 rows, 8 planes. Row 100
+ * of its planes lies at 0x64FF38, between chip and slow RAM. */
+static struct BitMap huge;
+
+static void huge_bitmap(void)
+{
+    huge.BytesPerRow = 0xFFFE;
+    huge.Rows = 0xFFFF;
+    huge.Depth = 8;
+    for (int p = 0; p < 8; p++) huge.Planes[p] = (PLANEPTR)0x10000;
+    InitRastPort(&rp);
+    rp.BitMap = &huge;
+}
+
+static void setrast_huge(void)
+{
+    huge_bitmap();
+    SetRast(&rp, 1);
+}
+
+static void rectfill_huge(void)
+{
+    huge_bitmap();
+    RectFill(&rp, 0, 100, 15, 100);
+}
+
+static void draw_huge(void)
+{
+    huge_bitmap();
+    Move(&rp, 0, 0);
+    Draw(&rp, 0, 100);
+}
+
+static void copymem_huge(void)
+{
+    CopyMem((APTR)0x2000, (APTR)0x3000, 0xFFFFFFFFUL);
+    printf("copied\n");
+}
+
+static void copymem_wrap(void)
+{
+    CopyMemQuick((APTR)0x1FFFF0, (APTR)0x1000, 32); /* the source runs past chip RAM's end */
+    printf("copied\n");
+}
+
+static void bltclear_huge(void)
+{
+    BltClear((PLANEPTR)0xC7FF00, 0x10000, 0);
+    printf("cleared 0\n");
+}
+
+static void blit_huge(void)
+{
+    static struct BitMap small;
+    huge_bitmap();
+    if (!make_bitmap(&small, 1, 16, 1)) return;
+    BltBitMap(&small, 0, 0, &huge, 0, 100, 16, 1, 0xC0, 0x01, 0);
+}
+
+static void glyphs_outside(void)
+{
+    static UWORD space[2] = {8, 8};
+    static ULONG location[2] = {8, 8};
+    if (!drawing(JAM1)) return;
+    font.tf_YSize = 4;
+    font.tf_LoChar = 'A', font.tf_HiChar = 'A';
+    font.tf_CharData = (APTR)0x1FFFFE; /* four rows of 256 bytes from there run past chip RAM */
+    font.tf_Modulo = 256;
+    font.tf_CharLoc = location;
+    font.tf_CharSpace = space;
+    Move(&rp, 0, 0);
+    Text(&rp, "A", 1);
+}
+
 static const struct {
     const char *name;
     void (*run)(void);
@@ -161,6 +235,14 @@ static const struct {
     {"style", style},
     {"fill", fill},
     {"cbump", bump},
+    {"setrast-huge", setrast_huge},
+    {"rectfill-huge", rectfill_huge},
+    {"draw-huge", draw_huge},
+    {"copymem-huge", copymem_huge},
+    {"copymem-wrap", copymem_wrap},
+    {"bltclear-huge", bltclear_huge},
+    {"blit-huge", blit_huge},
+    {"glyphs-outside", glyphs_outside},
 };
 
 int main(const char *args, ULONG length)
