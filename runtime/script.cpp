@@ -133,7 +133,8 @@ int refuse(Script *s) {
             return failure(s, "line %d: the script goes on past %u bytes", line, SCRIPT_MAX_BYTES);
         if (i == s->length || s->text[i] == '\n') {
             if (directive_length(s->text + start, i - start) >= sizeof s->line)
-                return failure(s, "line %d: longer than %zu characters before its comment", line, sizeof s->line - 1);
+                return failure(s, "line %d: longer than %d characters before its comment", line,
+                               int(sizeof s->line - 1));
             line++;
             start = i + 1;
         } else if (!s->text[i]) {
