@@ -34,7 +34,9 @@ constexpr int SDL_MAX_SCALE = 32;
 constexpr int SDL_MAX_RUN_AHEAD = 3;
 constexpr uint32_t HEADLESS_REWIND_SECONDS = 60;
 
-char sdl_script_text[65536];
+// The script's bytes, one more than a script may have: the stepper refuses a longer file.
+char sdl_script_text[SCRIPT_MAX_BYTES + 1];
+size_t sdl_script_length;
 Script sdl_script;
 // What a script's screenshots show: the captured picture.
 constexpr SdlRect sdl_capture = {0, 17, 320, 256};
@@ -255,14 +257,13 @@ int read_script(const char *path) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return -1;
     }
-    size_t n = std::fread(sdl_script_text, 1, sizeof sdl_script_text - 1, f);
+    sdl_script_length = std::fread(sdl_script_text, 1, sizeof sdl_script_text, f);
     bool failed = std::ferror(f);
     std::fclose(f);
     if (failed) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return -1;
     }
-    sdl_script_text[n] = 0;
     return 0;
 }
 
@@ -469,7 +470,7 @@ int main(int argc, char **argv) {
     if (!o.shot_dir) o.shot_dir = sdl_shot_default;
     if (!o.state) o.state = sdl_state_default;
     if (o.script && read_script(o.script) < 0) return 2;
-    script_init(&sdl_script, sdl_script_text);
+    script_init(&sdl_script, sdl_script_text, sdl_script_length);
 
     sdl_state_buf_size = state_size() + 1;
     sdl_state_buf = static_cast<uint8_t *>(SDL_malloc(sdl_state_buf_size));

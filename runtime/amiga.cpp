@@ -1,4 +1,5 @@
-// amiga.cpp - machine life, logging and fatal errors, CRC-32, and the host's input entry points.
+// amiga.cpp - machine life, logging and fatal errors (their texts made safe for a terminal), CRC-32,
+// and the host's input entry points.
 #include "amiga.h"
 
 #include <cstdio>
@@ -14,14 +15,49 @@ Machine *amiga_init(Machine *m) {
 
 namespace {
 
+constexpr size_t LOG_LINE = 512;
+
 void log_text(Machine *m, const char *format, va_list args) {
     if (!m->log_fn) return;
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
+    char raw[LOG_LINE], text[LOG_LINE];
+    std::vsnprintf(raw, sizeof raw, format, args);
+    amiga_escape(text, sizeof text, raw, std::strlen(raw));
     m->log_fn(text);
 }
 
 } // namespace
+
+size_t amiga_escape(char *out, size_t size, const char *bytes, size_t length) {
+    size_t n = 0;
+    for (size_t i = 0; i < length; i++) {
+        const uint8_t b = uint8_t(bytes[i]);
+        char unit[5] = {char(b)};
+        size_t k = 1;
+        if (b == '\\') {
+            unit[1] = '\\';
+            k = 2;
+        } else if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
+            k = size_t(std::snprintf(unit, sizeof unit, "\\x%02x", b));
+        } else if (b >= 0xA0) {
+            unit[0] = char(0xC0 | b >> 6);
+            unit[1] = char(0x80 | (b & 0x3F));
+            k = 2;
+        }
+        if (n + k >= size) break;
+        std::memcpy(out + n, unit, k);
+        n += k;
+    }
+    out[n] = 0;
+    return n;
+}
+
+void amiga_log_guest(Machine *m, const char *prefix, const char *bytes, size_t length) {
+    if (!m->log_fn) return;
+    char text[LOG_LINE];
+    size_t n = size_t(std::snprintf(text, sizeof text, "%s", prefix));
+    if (n < sizeof text) amiga_escape(text + n, sizeof text - n, bytes, length);
+    m->log_fn(text);
+}
 
 void amiga_logf(Machine *m, const char *format, ...) {
     va_list args;
@@ -51,10 +87,12 @@ void amiga_log_once(Machine *m, uint32_t key, const char *format, ...) {
 
 void amiga_fatal(Machine *m, const char *format, ...) {
     if (m->fatal) return; // the first message wins
+    char raw[sizeof m->fatal_text];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(m->fatal_text, sizeof m->fatal_text, format, args);
+    std::vsnprintf(raw, sizeof raw, format, args);
     va_end(args);
+    amiga_escape(m->fatal_text, sizeof m->fatal_text, raw, std::strlen(raw));
     m->fatal = 1;
     m->next_event = 0; // the interpreter stops at its next look
 }

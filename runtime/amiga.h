@@ -318,6 +318,15 @@ void amiga_logf(Machine *m, const char *format, ...) __attribute__((format(print
 void amiga_log_once(Machine *m, uint32_t key, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void amiga_fatal(Machine *m, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Logs LENGTH bytes of the guest's text (NULs included) as one line after the host's PREFIX,
+// which marks whose text it is.
+void amiga_log_guest(Machine *m, const char *prefix, const char *bytes, size_t length);
+// Bytes made safe for the host's terminal, as every log line and the fatal text are: control
+// bytes (C0, DEL and C1, which some terminals read as CSI or OSC) become "\x1b" and the like,
+// the backslash "\\" so that no escape can be forged, and the Latin-1 letters 0xA0-0xFF UTF-8. A guest's
+// bytes can then neither start a line of their own nor drive the terminal. Whole escapes only,
+// cut to fit SIZE (at least 1); returns the length written.
+size_t amiga_escape(char *out, size_t size, const char *bytes, size_t length);
 uint32_t amiga_crc32(const void *data, size_t length);
 void amiga_key(Machine *m, int code, int released);
 void amiga_mouse(Machine *m, int dx, int dy, int left, int right);

@@ -1,8 +1,10 @@
 // script.cpp - the input-script stepper: reads the script a line at a time, acts on each directive,
 // and carries the operations that take frames (waits, colour waits, keys, clicks, mouse moves and
-// fire) from one call to the next. Errors and time-outs leave a message and change nothing.
+// fire) from one call to the next. Errors and time-outs leave a message and change nothing; a text
+// that cannot be read as written is refused before its first line acts.
 #include "script.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -52,10 +54,11 @@ constexpr int READ_ON = -1; // no verdict: read the next line
 
 constexpr const char *BLANKS = " \t\r\v\f";
 
-// The words of a line; longer words are cut, words past the fourth are ignored.
+// The words of a line, whole (a word cannot be longer than the line); words past the fourth are
+// ignored.
 struct Words {
     int count;
-    char word[4][64];
+    char word[4][sizeof Script::line];
 };
 
 Words split(const char *line) {
@@ -95,12 +98,16 @@ int key_code(const char *text) {
     return *end || value < 0 || value > 0x7F ? -1 : int(value);
 }
 
+// An error verdict. The message quotes the script's own bytes, which are escaped as the machine's
+// log is: the host prints it on the terminal.
 int failure(Script *s, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int failure(Script *s, const char *format, ...) {
+    char raw[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(s->message, sizeof s->message, format, args);
+    std::vsnprintf(raw, sizeof raw, format, args);
     va_end(args);
+    amiga_escape(s->message, sizeof s->message, raw, std::strlen(raw));
     return SCRIPT_ERROR;
 }
 
@@ -108,25 +115,52 @@ int syntax(Script *s, const char *problem) {
     return failure(s, "line %d: %s: %s", s->line_number, problem, s->line);
 }
 
-// The next line into s->line, cut at 127 characters and at a comment, without trailing blanks.
+// The length of a line's directive: up to its comment, without trailing blanks.
+size_t directive_length(const char *line, size_t length) {
+    const void *hash = std::memchr(line, '#', length);
+    size_t n = hash ? size_t(static_cast<const char *>(hash) - line) : length;
+    while (n > 0 && std::strchr(BLANKS, line[n - 1])) n--;
+    return n;
+}
+
+// SCRIPT_ERROR for a text that would be read otherwise than it is written: a NUL byte (the end of
+// a C string), a carriage return that ends no line (old Mac line ends, read as one line), a
+// directive longer than the line it is read into, or bytes past the longest script; else READ_ON.
+int refuse(Script *s) {
+    int32_t line = 1;
+    for (uint32_t start = 0, i = 0; i <= s->length; i++) {
+        if (i == SCRIPT_MAX_BYTES && i < s->length)
+            return failure(s, "line %d: the script goes on past %u bytes", line, SCRIPT_MAX_BYTES);
+        if (i == s->length || s->text[i] == '\n') {
+            if (directive_length(s->text + start, i - start) >= sizeof s->line)
+                return failure(s, "line %d: longer than %d characters before its comment", line,
+                               int(sizeof s->line - 1));
+            line++;
+            start = i + 1;
+        } else if (!s->text[i]) {
+            return failure(s, "line %d: a NUL byte", line);
+        } else if (s->text[i] == '\r' && i + 1 < s->length && s->text[i + 1] != '\n') {
+            return failure(s, "line %d: a carriage return that ends no line (lines end with LF or CR-LF)", line);
+        }
+    }
+    return READ_ON;
+}
+
+// The next line into s->line, without its comment and trailing blanks (the text was checked to
+// hold no longer directive; a long comment is cut).
 bool read_line(Script *s) {
-    const char *p = s->text + s->position;
-    if (!*p) return false;
+    if (s->position >= s->length) return false;
+    const char *p = s->text + s->position, *end = s->text + s->length;
     size_t n = 0;
-    for (; *p && *p != '\n'; p++)
+    for (; p < end && *p != '\n'; p++)
         if (n < sizeof s->line - 1) s->line[n++] = *p;
-    if (*p == '\n') p++;
+    if (p < end) p++;
     s->line[n] = 0;
     s->position = uint32_t(p - s->text);
     s->line_number++;
     s->line[std::strcspn(s->line, "#")] = 0;
     for (n = std::strlen(s->line); n > 0 && std::strchr(BLANKS, s->line[n - 1]); n--) s->line[n - 1] = 0;
     return true;
-}
-
-bool skipped(const char *line) {
-    const char *p = line + std::strspn(line, " \t");
-    return !*p || *p == '\r';
 }
 
 int click(Script *s, Machine *m) {
@@ -240,7 +274,7 @@ int joy_directive(Script *s, Machine *m, const Words &w) {
     if (w.count < 2) return syntax(s, problem);
     int bits = 0;
     if (std::strcmp(w.word[1], "none") != 0) {
-        char inputs[64];
+        char inputs[sizeof w.word[1]];
         std::snprintf(inputs, sizeof inputs, "%s", w.word[1]);
         for (char *input = inputs, *next; input; input = next) {
             next = std::strchr(input, '+');
@@ -294,6 +328,26 @@ int hack_directive(Script *s, Machine *m, const Words &w) {
     return failure(s, "hack: unknown hack %s", id);
 }
 
+// Why NAME cannot be a shot's file name, or null. It names a file in the shot folder and nothing
+// else, alike on every host a recording may be replayed on: no folder (../, an absolute path, a
+// drive letter), no hidden file, no character or device name that Windows refuses, and nothing
+// but printable ASCII (file systems spell other letters differently, and the name is printed).
+const char *shot_name_problem(const char *name) {
+    if (std::strlen(name) >= sizeof Script::shot) return "a shot name is at most 63 characters";
+    if (std::strpbrk(name, "/\\:")) return "a shot name is a file name, not a path";
+    if (name[0] == '.') return "a shot name cannot start with a dot";
+    for (const char *p = name; *p; p++)
+        if (uint8_t(*p) <= 0x20 || uint8_t(*p) >= 0x7F || std::strchr("*?\"<>|", *p))
+            return "a shot name is of ASCII letters, digits and marks but * ? \" < > |";
+    char stem[5] = {}; // before the first dot, in lower case: Windows ignores the rest
+    const size_t n = std::strcspn(name, ".");
+    for (size_t i = 0; i < n && i < sizeof stem - 1; i++) stem[i] = char(std::tolower(uint8_t(name[i])));
+    const bool numbered = n == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+                          (!std::strncmp(stem, "com", 3) || !std::strncmp(stem, "lpt", 3));
+    if (numbered || (n == 3 && std::strstr("con prn aux nul", stem))) return "a shot name cannot be a device name";
+    return nullptr;
+}
+
 // Acts on one line's words: READ_ON, or the verdict for the host.
 int directive(Script *s, Machine *m, const Words &w) {
     const char *word = w.word[0], *argument = w.count > 1 ? w.word[1] : "";
@@ -345,12 +399,13 @@ int directive(Script *s, Machine *m, const Words &w) {
         return SCRIPT_REWIND;
     }
     if (!std::strcmp(word, "shot") && w.count > 1) {
+        if (const char *problem = shot_name_problem(argument)) return syntax(s, problem);
         std::snprintf(s->shot, sizeof s->shot, "%s", argument);
         return SCRIPT_SHOT;
     }
     if (!std::strcmp(word, "hack")) return hack_directive(s, m, w);
     if (!std::strcmp(word, "quit")) {
-        s->position += uint32_t(std::strlen(s->text + s->position)); // asked again, it stays ended
+        s->position = s->length; // asked again, it stays ended
         return SCRIPT_ENDED;
     }
     return syntax(s, "unknown directive");
@@ -358,19 +413,22 @@ int directive(Script *s, Machine *m, const Words &w) {
 
 } // namespace
 
-void script_init(Script *s, const char *text) {
+void script_init(Script *s, const char *text, size_t length) {
     std::memset(s, 0, sizeof *s);
     s->text = text ? text : "";
+    s->length = text ? uint32_t(length < SCRIPT_MAX_BYTES + 1 ? length : SCRIPT_MAX_BYTES + 1) : 0;
+    s->refused = refuse(s) == SCRIPT_ERROR;
 }
 
 int script_tick(Script *s, Machine *m) {
+    if (s->refused) return SCRIPT_ERROR;
     if (s->joy_held) amiga_joystick(m, 1, s->joy_bits); // the host's joystick cannot override it
     if (s->operation != SCRIPT_OP_NONE) {
         int verdict = advance(s, m);
         if (verdict != READ_ON) return verdict;
     }
     while (read_line(s)) {
-        if (skipped(s->line)) continue;
+        if (!s->line[std::strspn(s->line, BLANKS)]) continue; // blank, or a comment
         int verdict = directive(s, m, split(s->line));
         if (verdict != READ_ON) return verdict;
     }

@@ -33,8 +33,12 @@ enum : int32_t {
     SCRIPT_OP_FIRE = 6,
 };
 
+// The longest script; a longer text is a script error rather than cut.
+constexpr uint32_t SCRIPT_MAX_BYTES = 65535;
+
 struct Script {
-    const char *text; // NUL-terminated, at most 65,535 bytes
+    const char *text; // `length` bytes, not NUL-terminated
+    uint32_t length;
     uint32_t position;
     int32_t line_number;
     char line[128];
@@ -44,12 +48,16 @@ struct Script {
     int32_t button;     // clicks: 0 left, 1 right, 2 both
     int32_t joy_held;   // port 1 is held at joy_bits before every frame
     int32_t joy_bits;
-    char shot[64];
-    int32_t rewind; // frames, for SCRIPT_REWIND
-    char message[256];
+    char shot[64];      // a file name in the shot folder, never a path
+    int32_t rewind;     // frames, for SCRIPT_REWIND
+    int32_t refused;    // the text cannot be read as written: every tick answers SCRIPT_ERROR
+    char message[1024]; // room for a line quoted with every byte escaped
 };
 
-void script_init(Script *s, const char *text);
+// The stepper over LENGTH bytes of TEXT. A text that would read otherwise than it is written (a
+// NUL byte, a carriage return that ends no line, a line too long, more than SCRIPT_MAX_BYTES) is
+// refused whole, before it moves anything, with the line that shows it.
+void script_init(Script *s, const char *text, size_t length);
 int script_tick(Script *s, Machine *m);
 // The name a script gives an Amiga raw key: its key name, else "0x" and two hex digits written
 // into `buffer`.

@@ -387,15 +387,28 @@ int32_t file_read(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length)
     return int32_t(n);
 }
 
+// What a program writes to the console, in the log: each of its lines (a longer one every 255
+// bytes) as a log line of its own after the "dos: console: " mark, so that a line feed of the
+// program's cannot start a line that looks like the host's.
+void log_console(Machine *m, const uint8_t *bytes, uint32_t length) {
+    char line[255];
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < length; i++) {
+        if (bytes[i] == '\n' || n == sizeof line) {
+            amiga_log_guest(m, "dos: console: ", line, n);
+            n = 0;
+        }
+        if (bytes[i] != '\n') line[n++] = char(bytes[i]);
+    }
+    if (n) amiga_log_guest(m, "dos: console: ", line, n);
+}
+
 int32_t file_write(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length) {
     if (f.unit == UNIT_NIL) return int32_t(length);
     if (on_console(f)) {
-        char text[256];
-        uint32_t n = length < 255 ? length : 255;
-        for (uint32_t i = 0; i < n; i++) text[i] = char(hle_r8(m, buffer + i));
-        if (n && text[n - 1] == '\n') n--; // the log line ends there anyway
-        text[n] = 0;
-        amiga_logf(m, "dos: console: %s", text);
+        const uint8_t *bytes = ram_buffer(m, buffer, length);
+        if (!bytes) return -1;
+        log_console(m, bytes, length);
         if (f.unit == UNIT_CON) hle_con_write(m, buffer, length);
         return int32_t(length);
     }

@@ -1,7 +1,7 @@
 // system_fixture.h - a machine booted from a test disk, as the system library tests drive it: the
 // disk in DF0 (write-protected), the log collected, frames run until a condition holds or the
-// machine stops, and the CLI's console output (dos's "dos: console: " lines, one per Write)
-// picked out. A disk made with a blank S:Startup-Sequence lets each case write its own script.
+// machine stops, and the CLI's console output (dos's "dos: console: " lines, one per line a
+// program wrote) picked out. A disk made with a blank S:Startup-Sequence lets each case write its own script.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -125,8 +125,8 @@ TEST(DemoBoot, ConsoleWordThenTheTitle) {
                              "dos: LoadSeg(\"FONTS:bolt/8\") DF0 900 bytes",
                              "intuition: OpenScreen 320 x 256 x 5 at 0,0, type 0x000F, modes 0x0000"})
         EXPECT_TRUE(logged_line(line)) << line << "\n" << log_text();
-    EXPECT_EQ(printed_line("Bolt: four pinball tables"),
-              "Bolt: four pinball tables on Disks 2 to 5.\nShift flips, Return launches, Space nudges.");
+    EXPECT_TRUE(printed("Bolt: four pinball tables on Disks 2 to 5."));
+    EXPECT_TRUE(printed("Shift flips, Return launches, Space nudges."));
     EXPECT_TRUE(printed("bolt: high score 1000"));
     run_to(m, 175);
     expect_picture(m, "title");

@@ -54,8 +54,20 @@ inline Bytes fuzz_read_file(const char *path) {
     return bytes;
 }
 
-// The log goes nowhere: a fuzzer runs millions of machines.
-inline void fuzz_quiet(const char *) {}
+// Whether a text may go to a terminal as it is: no control byte (C0, DEL, C1), and no byte above
+// 0x7F but in the two-byte UTF-8 of a Latin-1 letter, as the machine's escaping makes them.
+inline bool fuzz_terminal_safe(const char *text) {
+    for (const uint8_t *p = reinterpret_cast<const uint8_t *>(text); *p; p++) {
+        if (*p < 0x20 || *p == 0x7F) return false;
+        if (*p < 0x80) continue;
+        if ((*p != 0xC2 && *p != 0xC3) || (p[1] & 0xC0) != 0x80) return false;
+        p++;
+    }
+    return true;
+}
+
+// The log goes nowhere (a fuzzer runs millions of machines), but every line must be safe to print.
+inline void fuzz_quiet(const char *text) { FUZZ_CHECK(fuzz_terminal_safe(text)); }
 
 // A machine booted from `disk` (held for the process) in DF0 and run for `frames` frames, kept
 // as the start of every input. Aborts when the boot fails: the harness would test nothing.

@@ -81,14 +81,20 @@ disk df0 disk1
 disk df4 disk1
 sprites off
 sprites on
+press shift
+release 0x61
+buttons left
 state save
 state load
+rewind 3
 shot first
+shot ../first
 hack anything on
 quit
 ''')
-seed('fuzz_script', 'errors', b'until colours\nkey nothing\njoy sideways\ndisk\nstate maybe\nhack\nbogus\n' +
-     b'x' * 200 + b'\nwait 1\r\n')
+seed('fuzz_script', 'errors', b'until colours\nkey nothing\njoy sideways\ndisk\nstate maybe\nhack\nshot .x\nbogus\n')
+# Texts refused whole: a long directive, a lone carriage return, a NUL.
+seed('fuzz_script', 'refused', b'wait 1\r\n' + b'x' * 200 + b'\nwait 1\rwait 2\n\x00\n')
 
 # settings.ini, a NUL, then binding operations [key u16][action u16][kind u8].
 seed('fuzz_settings', 'all', b'mouse_capture=1\nscale=integer\nfullscreen=0\ncrt=1\nstereo=original\n'

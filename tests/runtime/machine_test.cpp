@@ -116,6 +116,35 @@ TEST(Machine, HostInputsLogAndCrc) {
                              "128 kinds of message logged; further new kinds are not shown"});
 }
 
+// The escaping at its edges: the first and last byte of each class, and a text cut to fit only
+// at a whole escape, so that a cut never leaves half of one for the next text to complete.
+TEST(Log, TextIsEscapedWholeForTheTerminal) {
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {"\x1f \x20~\x7f\x80\x9f", "\\x1f  ~\\x7f\\x80\\x9f"},
+        {"\xa0\xbf\xc0\xff", "\u00a0\u00bf\u00c0\u00ff"},
+        {"\\x1b", "\\\\x1b"},
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto &c : cases) {
+        char out[64];
+        EXPECT_EQ(amiga_escape(out, sizeof out, c.bytes.data(), c.bytes.size()), c.text.size());
+        EXPECT_EQ(out, c.text);
+    }
+    char out[8];
+    EXPECT_EQ(amiga_escape(out, sizeof out, "ab\x1b\x1b", 4), 6u);
+    EXPECT_STREQ(out, "ab\\x1b");
+    EXPECT_EQ(amiga_escape(out, 1, "a", 1), 0u);
+    EXPECT_STREQ(out, "");
+
+    Machine *m = fresh();
+    amiga_fatal(m, "Open(\"%s\")", std::string(200, '\n').c_str());
+    const std::string fatal = m->fatal_text;
+    EXPECT_EQ(fatal.size(), 6 + 126 * 4u);
+    EXPECT_TRUE(fatal.ends_with("\\x0a")) << fatal;
+}
+
 TEST(Custom, InterruptLevels) {
     Machine *m = fresh();
     custom_write(m, 0x09A, 0xC020, 0);

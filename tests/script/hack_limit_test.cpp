@@ -27,7 +27,7 @@ Machine machine;
 TEST(ScriptHacks, TheSeventeenthCannotBeSet) {
     Machine *m = amiga_init(&machine);
     Script s;
-    script_init(&s, "hack h16 on");
+    script_init(&s, "hack h16 on", 11);
     EXPECT_EQ(script_tick(&s, m), SCRIPT_ERROR);
     EXPECT_EQ(std::string(s.message), "hack: cannot set h16");
 }

@@ -2,7 +2,8 @@
 # The headless program under input scripts, on the probe's disk (its Startup-Sequence runs the
 # probe, which prints the keys and buttons it gets and draws stripes on Space): clicks, keys and
 # shots with the PNGs decoded by an independent reader and compared with the probe's bitplanes in
-# the chip RAM dump; states; and the exit codes 0, 1, 2 and 3 with their lines.
+# the chip RAM dump; states; and the exit codes 0, 1, 2 and 3 with their lines, scripts refused
+# among them.
 # Arguments: the program, the probe's disk, the PNG reader.
 set -u
 prog=$1
@@ -85,6 +86,23 @@ run 3 'until colours 99 5' --dump "$work/chip.bin"
 matches err 'script timeout: line 1: 99 colours never reached in 5 frames ([0-9]* on screen)' || fail "no time-out line"
 matches out 'frames 5, .*' || fail "the time-out did not come after 5 frames"
 [ "$(stat -c %s "$work/chip.bin" 2>/dev/null)" = 2097152 ] || fail "no dump after a time-out"
+
+# A script that would be read otherwise than it is written, and a shot named by a path: each is a
+# script error naming its line, found before the first frame runs; no file is written.
+long_line="wait 1\n$(printf '%0200d' 0)"
+past_limit="wait 1\n$(printf '%65535s' '')"
+while IFS= read -r -d '' script && IFS= read -r -d '' message; do
+  run 2 "$script"
+  has err "script error: $message" || fail "no line: script error: $message"
+  matches out 'frames 0, .*' || fail "a frame ran before the error: $message"
+done < <(printf '%s\0' \
+  'wait 1\nwait 2\0\nwait 3' 'line 2: a NUL byte' \
+  'wait 1\rwait 2' 'line 1: a carriage return that ends no line (lines end with LF or CR-LF)' \
+  "$long_line" 'line 2: longer than 127 characters before its comment' \
+  "$past_limit" 'line 2: the script goes on past 65535 bytes' \
+  'shot ../../x' 'line 1: a shot name is a file name, not a path: shot ../../x' \
+  "shot $work/x" "line 1: a shot name is a file name, not a path: shot $work/x")
+[ -e "$work/x.png" ] && fail "a shot was written outside the shot folder"
 
 # A shot that cannot be written ends the run with 1.
 : >"$work/file"

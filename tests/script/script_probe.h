@@ -25,7 +25,7 @@ struct ScriptHooks {
 // "end", "timeout: <message>" or "error: <message>".
 inline std::string run_script(Machine *m, const std::string &text, const ScriptHooks &hooks = {}) {
     static Script s;
-    script_init(&s, text.c_str());
+    script_init(&s, text.data(), text.size());
     std::string trace;
     int frames = 0;
     for (int ticks = 0; ticks < 20000 && !m->fatal; ticks++) {

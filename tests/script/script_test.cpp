@@ -13,15 +13,15 @@ struct Case {
     std::string trace;
 };
 
-std::string line_of_200() {
-    std::string line = "wait 1" + std::string(121, ' ') + "quit"; // "quit" starts at character 128
-    return line + std::string(200 - line.size(), 'x') + "\nwait 2";
-}
+using namespace std::string_literals;
+
+// A directive that just fits the 127 characters of a line, with a longer comment after it.
+std::string longest_line() { return "wait 1" + std::string(121, ' ') + " # " + std::string(200, 'x') + "\nwait 2"; }
 
 // Scripts whose verdicts and frame counts tell everything; the probe shows two colours throughout.
 const Case cases[] = {
     {"", "end"},
-    {"# only comments and blank lines\n\n   \t\n\r\n  # indented\n\t\r wait 5\n", "end"},
+    {"# only comments and blank lines\n\n   \t\n\r\n  # indented\n\t\r\n", "end"},
     {"wait 0", "end"},
     {"wait 3", "3F end"},
     {"wait 2\r\nquit\r\nwait 9\r\n", "2F end"},
@@ -35,8 +35,10 @@ const Case cases[] = {
     {"fire", "4F end"},
     {"joy up+fire\njoy left+right+fire2\njoy none\nsprites off\nsprites on", "end"},
     {"shot first\nwait 1\nstate save\nstate load\nshot second # trailing comment", "shot:first 1F save load shot:second end"},
-    {"shot " + std::string(70, 'n'), "shot:" + std::string(63, 'n') + " end"},
-    {line_of_200(), "3F end"},
+    {"shot " + std::string(63, 'n') + "\nshot frame-000123-2\nshot a.b+c", "shot:" + std::string(63, 'n') + " shot:frame-000123-2 shot:a.b+c end"},
+    {longest_line(), "3F end"},
+    {std::string(SCRIPT_MAX_BYTES - 6, '\n') + "wait 1", "1F end"},
+    {"wait 1\r\nwait 2\r", "3F end"},
     {"press 0x64\nwait 2\nrelease 0x64\nbuttons left\nmouse 1 1\nbuttons none", "3F end"},
     {"key 0x7F\nkey 0x00", "2F end"},
     {"until colours 2 10", "end"},
@@ -75,6 +77,31 @@ const Case cases[] = {
     {"state keep", "error: line 1: expected `state save|load`: state keep"},
     {"state", "error: line 1: expected `state save|load`: state"},
     {"hack turbo", "error: line 1: expected `hack <hackid> on|off|<choice id>`: hack turbo"},
+
+    // A shot's name is a file name in the shot folder, the same on every host.
+    {"shot " + std::string(64, 'n'), "error: line 1: a shot name is at most 63 characters: shot " + std::string(64, 'n')},
+    {"shot ../../x", "error: line 1: a shot name is a file name, not a path: shot ../../x"},
+    {"shot /tmp/x", "error: line 1: a shot name is a file name, not a path: shot /tmp/x"},
+    {"shot a\\b", "error: line 1: a shot name is a file name, not a path: shot a\\\\b"},
+    {"shot C:x", "error: line 1: a shot name is a file name, not a path: shot C:x"},
+    {"shot ..", "error: line 1: a shot name cannot start with a dot: shot .."},
+    {"shot .x", "error: line 1: a shot name cannot start with a dot: shot .x"},
+    {"shot x?", "error: line 1: a shot name is of ASCII letters, digits and marks but * ? \" < > |: shot x?"},
+    {"shot \x1b]0;t\x07", "error: line 1: a shot name is of ASCII letters, digits and marks but * ? \" < > |: shot \\x1b]0;t\\x07"},
+    {"shot caf\xe9", "error: line 1: a shot name is of ASCII letters, digits and marks but * ? \" < > |: shot caf\u00e9"},
+    {"shot Nul.txt", "error: line 1: a shot name cannot be a device name: shot Nul.txt"},
+    {"shot com1", "error: line 1: a shot name cannot be a device name: shot com1"},
+
+    // A text that would be read otherwise than it is written is refused before it runs a frame.
+    {"wait 1\nwait 2\0\nwait 3"s, "error: line 2: a NUL byte"},
+    {"wait 1\n\t\r wait 5\n", "error: line 2: a carriage return that ends no line (lines end with LF or CR-LF)"},
+    {"wait 1\rwait 2\r", "error: line 1: a carriage return that ends no line (lines end with LF or CR-LF)"},
+    {"wait 1\n" + std::string(128, 'x') + " # a comment", "error: line 2: longer than 127 characters before its comment"},
+    {"wait 1\n" + std::string(1000, 'x'), "error: line 2: longer than 127 characters before its comment"},
+    {std::string(SCRIPT_MAX_BYTES, '\n') + "wait 1", "error: line 65536: the script goes on past 65535 bytes"},
+    // The script's bytes quoted in an error are escaped, Latin-1 letters given as UTF-8.
+    {"key \xe9\x9b\\", "error: line 1: unknown key: key \u00e9\\x9b\\\\"},
+    {"disk df\x1b[2J disk1", "error: disk: unknown drive df\\x1b[2J"},
 
     // The others name what is wrong, without the line.
     {"disk df4 disk2", "error: disk: unknown drive df4"},
