@@ -33,7 +33,8 @@ size_t amiga_escape(char *out, size_t size, const char *bytes, size_t length) {
         const uint8_t b = uint8_t(bytes[i]);
         char unit[5] = {char(b)};
         size_t k = 1;
-        if (b == '\\') {
+        // Doubled only where it could be read as the start of an escape: "DOS\\0" stays as written.
+        if (b == '\\' && i + 1 < length && (bytes[i + 1] == 'x' || bytes[i + 1] == '\\')) {
             unit[1] = '\\';
             k = 2;
         } else if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {

@@ -323,9 +323,9 @@ void amiga_fatal(Machine *m, const char *format, ...) __attribute__((format(prin
 void amiga_log_guest(Machine *m, const char *prefix, const char *bytes, size_t length);
 // Bytes made safe for the host's terminal, as every log line and the fatal text are: control
 // bytes (C0, DEL and C1, which some terminals read as CSI or OSC) become "\x1b" and the like,
-// the backslash "\\" so that no escape can be forged, and the Latin-1 letters 0xA0-0xFF UTF-8. A guest's
-// bytes can then neither start a line of their own nor drive the terminal. Whole escapes only,
-// cut to fit SIZE (at least 1); returns the length written.
+// a backslash before an "x" or another backslash "\\" so that no escape can be forged, and the
+// Latin-1 letters 0xA0-0xFF UTF-8. A guest's bytes can then neither start a line of their own nor
+// drive the terminal. Whole escapes only, cut to fit SIZE (at least 1); returns the length written.
 size_t amiga_escape(char *out, size_t size, const char *bytes, size_t length);
 uint32_t amiga_crc32(const void *data, size_t length);
 void amiga_key(Machine *m, int code, int released);

@@ -399,7 +399,7 @@ TEST(DosStops, MisusesStopTheMachine) {
              data_overlay[3] = 2;
              reinsert_df1(m);
          },
-         "dos: DF1 holds a DOS\\\\2 volume; only DOS\\\\0 (OFS) and DOS\\\\1 (FFS) are implemented"},
+         "dos: DF1 holds a DOS\\2 volume; only DOS\\0 (OFS) and DOS\\1 (FFS) are implemented"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);

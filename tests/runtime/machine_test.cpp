@@ -125,6 +125,8 @@ TEST(Log, TextIsEscapedWholeForTheTerminal) {
         {"\x1f \x20~\x7f\x80\x9f", "\\x1f  ~\\x7f\\x80\\x9f"},
         {"\xa0\xbf\xc0\xff", "\u00a0\u00bf\u00c0\u00ff"},
         {"\\x1b", "\\\\x1b"},
+        {"a\\\\x", "a\\\\\\\\x"},
+        {"DOS\\0 C:\\", "DOS\\0 C:\\"},
         {std::string("a\0b", 3), "a\\x00b"},
     };
     for (const auto &c : cases) {

@@ -2,8 +2,9 @@
 # Guest text on the host's terminal: the headless program runs a program that writes control
 # sequences, forged host lines and a Latin-1 letter to the console, and then names a library and
 # a file with the same until the machine stops. Every guest line must come out on a host line of
-# its own, marked as the console's, with its control bytes and backslashes escaped; the fatal
-# report quotes the file's name on its one line. Arguments: the program, the disk.
+# its own, marked as the console's, with its control bytes escaped and a backslash that would read
+# as an escape doubled; the fatal report quotes the file's name on its one line. Arguments: the
+# program, the disk.
 set -u
 prog=$1
 disk=$2
@@ -21,7 +22,7 @@ code=$?
 for line in \
     'dos: console: title \x1b]0;owned\x07 clear \x1b[2J csi \x9b31m end' \
     'dos: console: state saved to /tmp/forged (frame 1)' \
-    'dos: console: café back\\slash\x0d over' \
+    'dos: console: café back\slash, not \\x1b\x0d over' \
     'dos: console: nul \x00 byte, and no line end'; do
   has out "$line" || fail "no line: $line"
 done

@@ -82,7 +82,7 @@ const Case cases[] = {
     {"shot " + std::string(64, 'n'), "error: line 1: a shot name is at most 63 characters: shot " + std::string(64, 'n')},
     {"shot ../../x", "error: line 1: a shot name is a file name, not a path: shot ../../x"},
     {"shot /tmp/x", "error: line 1: a shot name is a file name, not a path: shot /tmp/x"},
-    {"shot a\\b", "error: line 1: a shot name is a file name, not a path: shot a\\\\b"},
+    {"shot a\\b", "error: line 1: a shot name is a file name, not a path: shot a\\b"},
     {"shot C:x", "error: line 1: a shot name is a file name, not a path: shot C:x"},
     {"shot ..", "error: line 1: a shot name cannot start with a dot: shot .."},
     {"shot .x", "error: line 1: a shot name cannot start with a dot: shot .x"},
@@ -100,7 +100,7 @@ const Case cases[] = {
     {"wait 1\n" + std::string(1000, 'x'), "error: line 2: longer than 127 characters before its comment"},
     {std::string(SCRIPT_MAX_BYTES, '\n') + "wait 1", "error: line 65536: the script goes on past 65535 bytes"},
     // The script's bytes quoted in an error are escaped, Latin-1 letters given as UTF-8.
-    {"key \xe9\x9b\\", "error: line 1: unknown key: key \u00e9\\x9b\\\\"},
+    {"key \xe9\x9b\\", "error: line 1: unknown key: key \u00e9\\x9b\\"},
     {"disk df\x1b[2J disk1", "error: disk: unknown drive df\\x1b[2J"},
 
     // The others name what is wrong, without the line.

@@ -7,7 +7,7 @@
 
 static const char console[] = "title \x1b]0;owned\x07 clear \x1b[2J csi \x9b" "31m end\n"
                               "state saved to /tmp/forged (frame 1)\n"
-                              "caf\xe9 back\\slash\r over\n"
+                              "caf\xe9 back\\slash, not \\x1b\r over\n"
                               "nul \0 byte, and no line end";
 
 int main(const char *args, ULONG length)
