@@ -89,7 +89,7 @@ matches out 'frames 5, .*' || fail "the time-out did not come after 5 frames"
 # A shot that cannot be written ends the run with 1.
 : >"$work/file"
 run 1 'shot x' --shot-dir "$work/file"
-has err "cannot write $work/file/x.png" || fail "no line for the shot not written"
+has err "cannot write $work/file/x.png: Not a directory" || fail "no line for the shot not written"
 
 # The frame limit and the script's end: whichever comes first ends the run with 0.
 run 0 'wait 100' --frames 30
