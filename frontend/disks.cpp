@@ -247,7 +247,7 @@ int disks_offer(Machine *m, const char *path, int mode, int *replaced, SdlReport
     uint8_t *bytes;
     if (const char *reason = sdl_file_load(absolute, SDL_IMAGE_FILE_MAX, &bytes, &size)) {
         if (reason == sdl_file_too_large)
-            report(reporter, 1, "%s: larger than %zu MB, more than any image file holds", name, SDL_IMAGE_FILE_MAX >> 20);
+            report(reporter, 1, "%s: larger than %d MB, more than any image file holds", name, int(SDL_IMAGE_FILE_MAX >> 20));
         else
             report_unreadable(reporter, absolute, reason);
         return 0;

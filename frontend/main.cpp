@@ -152,8 +152,8 @@ void help() {
         if (const int32_t key = sdl_bindings_host_key(h))
             std::printf("  %-16s %s, bound on the menu's Controls page\n", scancode_name(uint16_t(key)),
                         sdl_command_label(sdl_commands_end() - SDL_HOST_COMMANDS + h));
-    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error, 2 usage, image or script error,\n"
-                "  3 script timeout\n");
+    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error or a file of the run not written,\n"
+                "  2 usage, image or script error, 3 script timeout\n");
 }
 
 // A whole decimal number from `low` to `high`, the entire text consumed.
@@ -411,8 +411,8 @@ const char *sdl_state_load(const char *path, SdlReporter report) {
 // A screenshot of the current frame within `rect`, as "<shot folder>/<name>.png".
 int sdl_shot(const RunOptions &o, const char *name, const SdlRect &rect) {
     char path[1280];
-    SDL_CreateDirectory(o.shot_dir); // a folder that cannot be made shows as the file not written
     bool fits = std::snprintf(path, sizeof path, "%s/%s.png", o.shot_dir, name) < int(sizeof path);
+    if (fits) SDL_CreateDirectory(o.shot_dir); // a folder that cannot be made shows as the file not written
     if (const char *reason = fits ? sdl_png_write(path, sdl_picture(), rect) : "the name is too long") {
         std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
         return -1;

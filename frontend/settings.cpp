@@ -185,8 +185,8 @@ int sdl_settings_load(const char *path) {
     if (reason == sdl_file_absent) return 0; // no file yet: every default
     if (reason) {
         if (reason == sdl_file_too_large)
-            std::fprintf(stderr, "cannot read %s: larger than %zu KB, more than a settings file holds\n", path,
-                         SETTINGS_FILE_MAX >> 10);
+            std::fprintf(stderr, "cannot read %s: larger than %d KB, more than a settings file holds\n", path,
+                         int(SETTINGS_FILE_MAX >> 10));
         else
             std::fprintf(stderr, "cannot read %s: %s\n", path, reason);
         return -1;
