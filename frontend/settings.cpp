@@ -84,15 +84,15 @@ void ensure_defaults() {
 }
 
 // Calls `line` (text, length without the line end, index) for each line of the text: lines end
-// at a line feed, and a carriage return right before it (or at the very end) belongs to the line
-// end, so that a line written back with a line feed reads the same.
+// at a line feed, and the carriage returns right before it (or at the very end) belong to the
+// line end, so that a line written back with a line feed alone reads the same.
 template <typename Line> void each_line(const char *text, size_t size, Line line) {
     int index = 0;
     for (size_t start = 0; start < size; index++) {
         const char *lf = static_cast<const char *>(std::memchr(text + start, '\n', size - start));
         size_t end = lf ? size_t(lf - text) : size;
         size_t n = end - start;
-        if (n && text[end - 1] == '\r') n--;
+        while (n && text[start + n - 1] == '\r') n--;
         line(text + start, n, index);
         start = end + 1;
     }

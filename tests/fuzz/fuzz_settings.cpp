@@ -17,15 +17,12 @@ namespace {
 Machine machine;
 std::string path, copy;
 
-// The values of the keys that are read. A carriage return that ends a value is written back as
-// the one before the line feed, which reading drops: the only change a round trip may make.
+// The values of the keys that are read.
 std::string table() {
     std::string all;
     for (const char *key : {"mouse_capture", "scale", "fullscreen", "crt", "stereo", "bind", "bind_pad"}) {
         const char *v = sdl_settings_get(key);
-        std::string value = v ? v : "(none)";
-        while (!value.empty() && value.back() == '\r') value.pop_back();
-        all += std::string(key) + "=" + value + "\n";
+        all += std::string(key) + "=" + (v ? v : "(none)") + "\n";
     }
     return all;
 }
@@ -36,7 +33,7 @@ std::map<std::string, int> lines_of(const char *text, size_t size) {
     for (size_t start = 0; start < size;) {
         const char *lf = static_cast<const char *>(std::memchr(text + start, '\n', size - start));
         size_t end = lf ? size_t(lf - text) : size, n = end - start;
-        if (n && text[end - 1] == '\r') n--;
+        while (n && text[start + n - 1] == '\r') n--;
         lines[std::string(text + start, n)]++;
         start = end + 1;
     }
