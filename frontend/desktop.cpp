@@ -33,7 +33,7 @@ int sdl_desktop_remove(char *text, size_t size) {
 
 #include "game.h"
 #include "icon.h"
-#include "image.h"
+#include "platform.h"
 #include "png.h"
 
 namespace {
@@ -163,8 +163,8 @@ int sdl_desktop_install(char *text, size_t size) {
     }
 
     const char *failed = nullptr, *reason = nullptr;
-    if (!SDL_CreateDirectory(p.icon_folder) || sdl_png_write_pixels(p.icon, sdl_icon_pixels, sdl_icon_width,
-                                                                    sdl_icon_height) < 0)
+    if (!SDL_CreateDirectory(p.icon_folder) ||
+        (reason = sdl_png_write_pixels(p.icon, sdl_icon_pixels, sdl_icon_width, sdl_icon_height)))
         failed = p.icon;
     else if (!SDL_CreateDirectory(p.entry_folder) || (reason = sdl_file_replace(p.entry, entry, t.length)))
         failed = p.entry;

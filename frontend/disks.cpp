@@ -15,6 +15,7 @@
 #include "amiga.h"
 #include "game.h"
 #include "image.h"
+#include "platform.h"
 #include "settings.h"
 
 SdlDiskRole sdl_roles[SDL_ROLES];
@@ -39,6 +40,14 @@ void report(SdlReporter reporter, int error, const char *format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     reporter(error, text);
+}
+
+// "cannot read <path>", with the reason unless there is simply no such file.
+void report_unreadable(SdlReporter reporter, const char *path, const char *reason) {
+    if (reason == sdl_file_absent)
+        report(reporter, 1, "cannot read %.1000s", path);
+    else
+        report(reporter, 1, "cannot read %.1000s: %.200s", path, reason);
 }
 
 uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -85,16 +94,17 @@ bool absolute_path(const char *path, char (&out)[1024]) {
 }
 
 // The overlay file of the role's image, laid over the working copy; a broken file is dropped
-// whole.
+// whole. No overlay is longer than a record for every sector.
 void load_overlay(uint32_t r) {
     SdlDiskRole &s = sdl_roles[r];
     path_format(s.overlay_path, sizeof s.overlay_path, OVERLAY_NAME, disks_pref, game_def.disks[r].id,
                 amiga_crc32(s.image, AMIGA_DISK_SIZE)); // fits: checked at set-up
     std::memcpy(s.work, s.image, AMIGA_DISK_SIZE);
-    if (!SDL_GetPathInfo(s.overlay_path, nullptr)) return;
     size_t size = 0;
-    auto *records = static_cast<uint8_t *>(SDL_LoadFile(s.overlay_path, &size));
-    bool ok = records && size % RECORD == 0;
+    uint8_t *records;
+    const char *reason = sdl_file_load(s.overlay_path, SECTORS * RECORD, &records, &size);
+    if (reason == sdl_file_absent) return;
+    bool ok = !reason && size % RECORD == 0;
     for (size_t at = 0; ok && at < size; at += RECORD) {
         uint32_t sector = be32(records + at);
         ok = sector < SECTORS;
@@ -102,7 +112,10 @@ void load_overlay(uint32_t r) {
     }
     SDL_free(records);
     if (ok) return;
-    std::fprintf(stderr, "%s: not an overlay file; %s is used without it\n", s.overlay_path, label(r));
+    if (reason && reason != sdl_file_too_large)
+        std::fprintf(stderr, "cannot read %s: %s; %s is used without it\n", s.overlay_path, reason, label(r));
+    else
+        std::fprintf(stderr, "%s: not an overlay file; %s is used without it\n", s.overlay_path, label(r));
     std::memcpy(s.work, s.image, AMIGA_DISK_SIZE);
 }
 
@@ -231,9 +244,12 @@ int disks_offer(Machine *m, const char *path, int mode, int *replaced, SdlReport
     }
     const char *name = file_name(absolute);
     size_t size = 0;
-    auto *bytes = static_cast<uint8_t *>(SDL_LoadFile(absolute, &size));
-    if (!bytes) {
-        report(reporter, 1, "cannot read %s", absolute);
+    uint8_t *bytes;
+    if (const char *reason = sdl_file_load(absolute, SDL_IMAGE_FILE_MAX, &bytes, &size)) {
+        if (reason == sdl_file_too_large)
+            report(reporter, 1, "%s: larger than %d MB, more than any image file holds", name, int(SDL_IMAGE_FILE_MAX >> 20));
+        else
+            report_unreadable(reporter, absolute, reason);
         return 0;
     }
     SdlImageEntry entries[SDL_IMAGES_PER_FILE];
@@ -258,18 +274,17 @@ void report_drive(Machine *m, int drive, SdlLogSink log) {
 // The writable role's file: absent is a blank disk, anything else must be a whole ADF.
 int load_writable(uint32_t r) {
     SdlDiskRole &s = sdl_roles[r];
-    if (!SDL_GetPathInfo(s.path, nullptr)) return 0;
     size_t size = 0;
-    void *bytes = SDL_LoadFile(s.path, &size);
-    if (!bytes) {
-        std::fprintf(stderr, "cannot read %s\n", s.path);
-        return -1;
+    const char *reason = sdl_file_read(s.path, s.image, AMIGA_DISK_SIZE, &size);
+    if (reason == sdl_file_absent) return 0;
+    if (reason && reason != sdl_file_too_large) {
+        std::fprintf(stderr, "cannot read %s: %s\n", s.path, reason);
+    } else if (reason || size != AMIGA_DISK_SIZE) {
+        std::fprintf(stderr, "%s: not an 880 KB double-density ADF\n", s.path);
+    } else {
+        return 0;
     }
-    bool whole = size == AMIGA_DISK_SIZE;
-    if (whole) std::memcpy(s.image, bytes, AMIGA_DISK_SIZE);
-    SDL_free(bytes);
-    if (whole) return 0;
-    std::fprintf(stderr, "%s: not an 880 KB double-density ADF\n", s.path);
+    std::memset(s.image, 0, AMIGA_DISK_SIZE);
     return -1;
 }
 
@@ -362,9 +377,10 @@ int sdl_disks_open(Machine *m, const char *path, int *replaced, SdlReporter repo
 int sdl_disks_import(int role, const char *path, SdlReporter reporter) {
     if (role < 0 || uint32_t(role) >= game_def.disk_count || !writable_role(uint32_t(role))) return -1;
     size_t size = 0;
-    auto *bytes = static_cast<uint8_t *>(SDL_LoadFile(path, &size));
-    if (!bytes) {
-        report(reporter, 1, "cannot read %.1000s", path);
+    uint8_t *bytes;
+    const char *reason = sdl_file_load(path, AMIGA_DISK_SIZE, &bytes, &size);
+    if (reason && reason != sdl_file_too_large) {
+        report_unreadable(reporter, path, reason);
         return -1;
     }
     const char *name = file_name(path);
@@ -373,12 +389,12 @@ int sdl_disks_import(int role, const char *path, SdlReporter reporter) {
     id.role = -1;
     if (size == AMIGA_DISK_SIZE) sdl_image_identify(bytes, &id);
     int result = -1;
-    if (size != AMIGA_DISK_SIZE) {
+    if (reason || size != AMIGA_DISK_SIZE) {
         report(reporter, 1, "%.255s: not an 880 KB double-density ADF", name);
     } else if (id.role >= 0) {
         report(reporter, 1, "%.255s: refused, it is %s", name, label(uint32_t(id.role)));
-    } else if (const char *reason = sdl_file_replace(s.path, bytes, AMIGA_DISK_SIZE)) {
-        report(reporter, 1, "cannot write %.1000s: %.200s", s.path, reason);
+    } else if (const char *failure = sdl_file_replace(s.path, bytes, AMIGA_DISK_SIZE)) {
+        report(reporter, 1, "cannot write %.1000s: %.1200s", s.path, failure);
     } else {
         std::memcpy(s.image, bytes, AMIGA_DISK_SIZE);
         report(reporter, 0, "%.255s: copied into %s (%.800s)", name, label(uint32_t(role)), s.path);
@@ -483,7 +499,8 @@ const char *sdl_disks_save_overlay(Machine *m, int role) {
     return sdl_file_replace(sdl_roles[role].overlay_path, overlay_records, n);
 }
 
-void sdl_flush_disks(Machine *m) {
+int sdl_flush_disks(Machine *m) {
+    int failed = 0;
     for (uint32_t r = 0; r < game_def.disk_count; r++) {
         DiskRole &e = m->roles[r];
         if (!e.overlay || !e.dirty) continue;
@@ -491,6 +508,9 @@ void sdl_flush_disks(Machine *m) {
         const char *path = e.image ? sdl_roles[r].overlay_path : sdl_roles[r].path;
         const char *reason = e.image ? sdl_disks_save_overlay(m, int(r))
                                      : sdl_file_replace(path, e.overlay, AMIGA_DISK_SIZE);
-        if (reason) std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
+        if (!reason) continue;
+        std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
+        failed++;
     }
+    return failed;
 }

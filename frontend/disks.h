@@ -48,4 +48,6 @@ void sdl_disks_insert(Machine *m, int drive, int role, SdlLogSink log);
 void sdl_disks_remember();
 // Null, or why the overlay file was not written (the old one is then kept).
 const char *sdl_disks_save_overlay(Machine *m, int role);
-void sdl_flush_disks(Machine *m);
+// Writes back every disk the game changed since the last flush; a failure is printed on standard
+// error and tried again only after the game's next write. Returns the number of failed writes.
+int sdl_flush_disks(Machine *m);

@@ -1,6 +1,5 @@
 // image.cpp - disk image files: an ADF as it is, an ADZ or GZ through the gzip reader, a ZIP
-// through the archive library reading from memory; identification of each 880 KB image; and the
-// whole-file replacement used by every write-back.
+// through the archive library reading from memory; and identification of each 880 KB image.
 #include "image.h"
 
 #include <SDL3/SDL.h>
@@ -14,7 +13,6 @@
 #include "amiga.h"
 #include "game.h"
 #include "game_dumps.h"
-#include "platform.h"
 
 namespace {
 
@@ -264,10 +262,4 @@ void sdl_image_identify(const uint8_t *image, SdlImageId *result) {
 const char *sdl_grade_word(int grade) {
     static const char *const words[] = {"", "unknown", "known", "verified"};
     return grade >= SDL_GRADE_UNKNOWN && grade <= SDL_GRADE_VERIFIED ? words[grade] : "";
-}
-
-const char *sdl_file_replace(const char *path, const void *bytes, size_t size) {
-    char temporary[1300];
-    if (std::snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return "path too long";
-    return sdl_platform_replace(temporary, path, bytes, size);
 }

@@ -1,12 +1,15 @@
 // image.h - disk image files: ADF, ADZ/GZ and ZIP files expanded into 880 KB images, each image
-// identified by its CRC-32 against the known dumps or by the game's recognisers, and the
-// whole-file replacement through which every write-back reaches the disk.
+// identified by its CRC-32 against the known dumps or by the game's recognisers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr int SDL_IMAGES_PER_FILE = 16;
+// The largest file read as images: a ZIP of SDL_IMAGES_PER_FILE images stored without compression
+// is 14.4 MB, and this leaves room for their names and for other members beside them. A larger
+// file is refused before it is read.
+inline constexpr size_t SDL_IMAGE_FILE_MAX = size_t(32) << 20;
 
 // One image found in a file: its bytes (AMIGA_DISK_SIZE of them, from SDL_malloc, owned by
 // whoever takes the entry), or none and the reason.
@@ -33,9 +36,3 @@ int sdl_image_expand(const char *name, uint8_t *bytes, size_t size, SdlImageEntr
 void sdl_image_identify(const uint8_t *image, SdlImageId *result);
 // "verified", "known" or "unknown".
 const char *sdl_grade_word(int grade);
-
-// Writes a whole file to a temporary file beside it ("<path>.tmp"), to the last byte and onto the
-// disk, and renames that over the old one, so that neither a crash nor a full disk leaves a torn
-// file: a write that fails removes the temporary file and leaves the old one as it was. Returns
-// null, or the reason ("No space left on device"), valid until the next call.
-const char *sdl_file_replace(const char *path, const void *bytes, size_t size);

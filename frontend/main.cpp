@@ -34,8 +34,8 @@ constexpr int SDL_MAX_SCALE = 32;
 constexpr int SDL_MAX_RUN_AHEAD = 3;
 constexpr uint32_t HEADLESS_REWIND_SECONDS = 60;
 
-// The script's bytes, one more than a script may have: the stepper refuses a longer file.
-char sdl_script_text[SCRIPT_MAX_BYTES + 1];
+// The script's bytes: the reader refuses a longer file before reading it.
+char sdl_script_text[SCRIPT_MAX_BYTES];
 size_t sdl_script_length;
 Script sdl_script;
 // What a script's screenshots show: the captured picture.
@@ -154,8 +154,8 @@ void help() {
         if (const int32_t key = sdl_bindings_host_key(h))
             std::printf("  %-16s %s, bound on the menu's Controls page\n", scancode_name(uint16_t(key)),
                         sdl_command_label(sdl_commands_end() - SDL_HOST_COMMANDS + h));
-    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error, 2 usage, image or script error,\n"
-                "  3 script timeout\n");
+    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error or a file of the run not written,\n"
+                "  2 usage, image or script error, 3 script timeout\n");
 }
 
 // A whole decimal number from `low` to `high`, the entire text consumed.
@@ -229,8 +229,17 @@ int parse_command_line(int argc, char **argv, RunOptions *o, const char **images
     return -1;
 }
 
-// The preference folder, always ending in a separator; -1 when SDL cannot name one.
+// Room the preference folder leaves for the names of the files in it ("state.sav", overlays),
+// in the 1024-character paths made from it.
+constexpr size_t PREF_NAME_ROOM = 64;
+
+// The preference folder, always ending in a separator; -1 when SDL cannot name one or the name
+// leaves no room for the files in it. Nothing is created here: see make_pref.
 int settle_pref(const char *given) {
+    if (given && std::strlen(given) + 1 + PREF_NAME_ROOM >= sizeof sdl_pref) {
+        std::fprintf(stderr, "%.200s: path too long for the preference folder\n", given);
+        return -1;
+    }
     if (given) {
         std::snprintf(sdl_pref, sizeof sdl_pref, "%s", given);
     } else {
@@ -247,21 +256,25 @@ int settle_pref(const char *given) {
         sdl_pref[n] = '/';
         sdl_pref[n + 1] = 0;
     }
-    if (n > 0) SDL_CreateDirectory(sdl_pref); // a failure shows later, where the folder is used
     return 0;
 }
 
+// The folder, once everything made from its name has been found to fit; a failure shows later,
+// where the folder is used.
+void make_pref() {
+    if (sdl_pref[0]) SDL_CreateDirectory(sdl_pref);
+}
+
+// The script, a regular file of at most 65,535 bytes: a longer one is refused, never cut.
 int read_script(const char *path) {
-    FILE *f = sdl_platform_fopen(path, "rb");
-    if (!f) {
+    const char *reason = sdl_file_read(path, sdl_script_text, sizeof sdl_script_text, &sdl_script_length);
+    if (reason == sdl_file_absent) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return -1;
     }
-    sdl_script_length = std::fread(sdl_script_text, 1, sizeof sdl_script_text, f);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+    if (reason) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path,
+                     reason == sdl_file_too_large ? "longer than 65535 bytes" : reason);
         return -1;
     }
     return 0;
@@ -278,11 +291,12 @@ int finish(const RunOptions &o, int result) {
             if (machine.hle.lvo_calls[lib][slot])
                 std::printf("  %s -%d: %u calls\n", libs[lib], slot * 6, machine.hle.lvo_calls[lib][slot]);
     std::fflush(stdout);
+    // The dump is the run's output: one not written makes a normal end a failure.
     if (o.dump) {
-        FILE *f = sdl_platform_fopen(o.dump, "wb");
-        bool ok = f && std::fwrite(machine.chip, 1, AMIGA_CHIP_SIZE, f) == AMIGA_CHIP_SIZE;
-        if (f && std::fclose(f) != 0) ok = false;
-        if (!ok) std::fprintf(stderr, "cannot write %s\n", o.dump);
+        if (const char *reason = sdl_file_replace(o.dump, machine.chip, AMIGA_CHIP_SIZE)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", o.dump, reason);
+            if (result == 0) result = 1;
+        }
     }
     sdl_disks_quit();
     return result;
@@ -303,7 +317,7 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
         return finish(o, 1);
     }
     if (sdl_boot(sdl_log) < 0) return 1;
-    int result = 0;
+    int result = 0, write_failures = 0;
     while (!sdl_interrupted) {
         if (o.script) {
             int step = sdl_script_step(o);
@@ -320,12 +334,14 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
             break;
         }
         rewind_capture(&sdl_rewind, &machine);
-        sdl_flush_disks(&machine);
+        write_failures += sdl_flush_disks(&machine);
         if (machine.disk_access != access)
             std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.disk_access - access);
         if (o.run_ahead > 0) ahead_run(&sdl_ahead, &machine, o.run_ahead); // a stop ahead comes true next
     }
-    sdl_flush_disks(&machine);
+    write_failures += sdl_flush_disks(&machine);
+    // The game's writes that did not reach their files are lost: not a normal end.
+    if (write_failures && result == 0) result = 1;
     return finish(o, result);
 }
 
@@ -353,7 +369,7 @@ int sdl_state_save(const char *path, SdlReporter report) {
     char text[1400];
     size_t n = state_save(&machine, sdl_state_buf);
     if (const char *reason = sdl_file_replace(path, sdl_state_buf, n)) {
-        std::snprintf(text, sizeof text, "cannot write the state %.1000s: %.200s", path, reason);
+        std::snprintf(text, sizeof text, "cannot write the state %.1000s: %.370s", path, reason);
         report(1, text);
         return -1;
     }
@@ -365,14 +381,19 @@ int sdl_state_save(const char *path, SdlReporter report) {
 // The machine from a state file: null, or the problem's text.
 const char *sdl_state_load(const char *path, SdlReporter report) {
     char text[1400];
-    FILE *f = sdl_platform_fopen(path, "rb");
-    if (!f) {
+    size_t n = 0;
+    const char *unread = sdl_file_read(path, sdl_state_buf, sdl_state_buf_size, &n);
+    if (unread == sdl_file_absent) {
         std::snprintf(text, sizeof text, "no state at %.1000s", path);
         report(1, text);
         return "no state file";
     }
-    size_t n = std::fread(sdl_state_buf, 1, sdl_state_buf_size, f);
-    std::fclose(f);
+    if (unread) {
+        if (unread == sdl_file_too_large) unread = "larger than any state";
+        std::snprintf(text, sizeof text, "%.1000s: %.380s", path, unread);
+        report(1, text);
+        return unread;
+    }
     if (const char *problem = state_load(&machine, sdl_state_buf, n)) {
         std::snprintf(text, sizeof text, "%.1000s: %s", path, problem);
         report(1, text);
@@ -390,10 +411,10 @@ const char *sdl_state_load(const char *path, SdlReporter report) {
 // A screenshot of the current frame within `rect`, as "<shot folder>/<name>.png".
 int sdl_shot(const RunOptions &o, const char *name, const SdlRect &rect) {
     char path[1280];
-    SDL_CreateDirectory(o.shot_dir); // a folder that cannot be made shows as the file not written
     bool fits = std::snprintf(path, sizeof path, "%s/%s.png", o.shot_dir, name) < int(sizeof path);
-    if (!fits || sdl_png_write(path, sdl_picture(), rect) < 0) {
-        std::fprintf(stderr, "cannot write %s\n", path);
+    if (fits) SDL_CreateDirectory(o.shot_dir); // a folder that cannot be made shows as the file not written
+    if (const char *reason = fits ? sdl_png_write(path, sdl_picture(), rect) : "the name is too long") {
+        std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
         return -1;
     }
     std::printf("shot %s (frame %u, %d colours)\n", path, machine.frame_count, script_colours(&machine));
@@ -465,7 +486,7 @@ int main(int argc, char **argv) {
     int result = parse_command_line(argc, argv, &o, images, &image_count, &pref);
     if (result >= 0) return result;
     if (settle_pref(pref) < 0) return 2;
-    std::snprintf(sdl_shot_default, sizeof sdl_shot_default, "%sshots", sdl_pref);
+    std::snprintf(sdl_shot_default, sizeof sdl_shot_default, "%sshots", sdl_pref); // fit: room was left
     std::snprintf(sdl_state_default, sizeof sdl_state_default, "%sstate.sav", sdl_pref);
     if (!o.shot_dir) o.shot_dir = sdl_shot_default;
     if (!o.state) o.state = sdl_state_default;
@@ -486,6 +507,7 @@ int main(int argc, char **argv) {
     }
     if (o.no_sprites) machine.show_sprites = 0;
     if (sdl_disks_init(sdl_pref) < 0) return 2;
+    make_pref();
 
     if (o.headless) return run_headless(o, images, image_count);
     return finish(o, sdl_run_window(o, images, image_count));

@@ -16,9 +16,10 @@ struct SdlRect {
 inline constexpr int SDL_PNG_MAX_WIDTH = 335;  // the frame buffer in low-resolution pixels
 inline constexpr int SDL_PNG_MAX_HEIGHT = 288;
 
-// Writes the picture within `rect` to `path`, replacing any file there. Returns 0, or -1 when the
-// rectangle is empty or larger than the frame, or the file cannot be created or fully written.
-int sdl_png_write(const char *path, const AmigaPicture &picture, const SdlRect &rect);
-// Writes pixels (rows top first, each 0xAARRGGBB) as 8-bit truecolour with alpha; -1 when the
-// picture is empty or holds more bytes than a frame, or the file cannot be written.
-int sdl_png_write_pixels(const char *path, const uint32_t *pixels, int width, int height);
+// Writes the picture within `rect` to `path` through the one writer (sdl_file_replace), replacing
+// a regular file there. Null, or why not: the rectangle is empty or larger than the frame, or the
+// writer's reason.
+const char *sdl_png_write(const char *path, const AmigaPicture &picture, const SdlRect &rect);
+// Writes pixels (rows top first, each 0xAARRGGBB) as 8-bit truecolour with alpha; null, or why
+// not (the picture is empty or holds more bytes than a frame, or the writer's reason).
+const char *sdl_png_write_pixels(const char *path, const uint32_t *pixels, int width, int height);

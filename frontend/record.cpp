@@ -1,5 +1,7 @@
-// record.cpp - writes the player's input as an input script. Lines go out as they happen; frames
-// in which nothing but time passes are gathered into one "wait". The machine's own state after
+// record.cpp - writes the player's input as an input script. Lines go out as they happen, into a
+// temporary file beside the recording that takes its place at the end (so that an earlier
+// recording of that name is replaced only by a whole one, and a crash leaves the play so far in
+// the temporary); frames in which nothing but time passes are gathered into one "wait". The machine's own state after
 // the host's input (buttons, joystick, drives) is compared from frame to frame, so that every way
 // the host changes it is written down the same way.
 #include "record.h"
@@ -16,7 +18,8 @@
 namespace {
 
 struct Recording {
-    FILE *file;
+    SdlTemporary out;
+    FILE *file; // out's file while the recording is open
     const char *path;
     int failed;
     int started;      // the first boot has been written down
@@ -49,11 +52,11 @@ const char *button_word(int left, int right) {
 
 int sdl_record_open(const char *path) {
     rec = {};
-    rec.file = sdl_platform_fopen(path, "wb");
-    if (!rec.file) {
-        std::fprintf(stderr, "cannot write %s\n", path);
+    if (const char *reason = sdl_temporary_open(path, &rec.out)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
         return -1;
     }
+    rec.file = rec.out.file;
     rec.path = path;
     return 0;
 }
@@ -117,7 +120,12 @@ void sdl_record_frame(const Machine *m, int dx, int dy, int left, int right) {
 void sdl_record_close() {
     if (!rec.file) return;
     if (rec.waits) line("# the end");
-    if (std::fclose(rec.file) != 0) rec.failed = 1;
-    if (rec.failed) std::fprintf(stderr, "cannot write %s\n", rec.path);
     rec.file = nullptr;
+    if (rec.failed) { // the play up to the failure is worth keeping, but not as the recording
+        std::fclose(rec.out.file);
+        std::fprintf(stderr, "cannot write %s: a line could not be written; the play before it is in %s\n", rec.path,
+                     rec.out.path);
+    } else if (const char *reason = sdl_temporary_commit(&rec.out, rec.path)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", rec.path, reason);
+    }
 }

@@ -5,7 +5,7 @@
 
 struct Machine;
 
-// Opens `path` for a recording (replaced); -1 with a message on standard error.
+// Opens a recording that replaces `path` when it is closed; -1 with a message on standard error.
 int sdl_record_open(const char *path);
 // The machine has booted: the first boot starts the script, a later one is noted.
 void sdl_record_boot(const Machine *m);
@@ -17,5 +17,5 @@ void sdl_record_directive(const char *text);
 void sdl_record_note(const char *text);
 // The frame about to run with these mouse counts and buttons, after the keys and directives.
 void sdl_record_frame(const Machine *m, int dx, int dy, int left, int right);
-// Writes what is pending and closes the file; reports a failed write on standard error.
+// Writes what is pending and puts the recording in place; reports a failed write on standard error.
 void sdl_record_close();

@@ -1,16 +1,20 @@
 // settings.cpp - settings.ini: the key-value table in the order keys were first seen, the
 // host settings with their defaults, typed reads that fall back to the default with a message,
-// and choices from the menu stored and saved at once. Keys no one reads are kept as they are.
+// and choices from the menu stored and saved at once. The file is rewritten from its own text:
+// each key's value goes back on the line it came from, new keys at the end, and every line that
+// holds no key the table took (comments, lines without "=", lines too long for the table) stays
+// as it was, so that a rewrite never loses what the user wrote.
 #include "settings.h"
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "amiga.h"
-#include "image.h"
+#include "platform.h"
 
 const char *const sdl_scale_choices[] = {"integer", "float", nullptr};
 const char *const sdl_stereo_choices[] = {"original", "modern", nullptr};
@@ -52,16 +56,23 @@ const GameSetting sdl_settings[SDL_SETTING_COUNT] = {
 
 namespace {
 
-constexpr int SETTINGS_MAX = 64, KEY_MAX = 63, VALUE_MAX = 1023;
+// Far more keys than the program and its games write; a file with more keeps the rest unread.
+constexpr int SETTINGS_MAX = 256, KEY_MAX = 63, VALUE_MAX = 1023;
+constexpr size_t SETTINGS_FILE_MAX = size_t(1) << 20;
 
 struct Setting {
     char key[KEY_MAX + 1];
     char value[VALUE_MAX + 1];
+    int line; // the line of settings_text that holds it, -1 until it is written
 };
 
 Setting settings_table[SETTINGS_MAX];
 int settings_count;
 char settings_path[1280];
+// The file as last read or written (from SDL_malloc): the lines a rewrite keeps come from it.
+char *settings_text;
+size_t settings_text_size;
+bool settings_overflow; // the file had more keys than the table holds: said once
 int32_t sdl_setting_values[SDL_SETTING_COUNT];
 bool sdl_setting_ready;
 int sdl_scale_n;
@@ -72,11 +83,34 @@ void ensure_defaults() {
     sdl_setting_ready = true;
 }
 
-// Copies at most max characters of text (length n) into out, terminated.
-void cut(char *out, const char *text, size_t n, size_t max) {
-    if (n > max) n = max;
-    std::memcpy(out, text, n);
-    out[n] = 0;
+// Calls `line` (text, length without the line end, index) for each line of the text: lines end
+// at a line feed, and the carriage returns right before it (or at the very end) belong to the
+// line end, so that a line written back with a line feed alone reads the same.
+template <typename Line> void each_line(const char *text, size_t size, Line line) {
+    int index = 0;
+    for (size_t start = 0; start < size; index++) {
+        const char *lf = static_cast<const char *>(std::memchr(text + start, '\n', size - start));
+        size_t end = lf ? size_t(lf - text) : size;
+        size_t n = end - start;
+        while (n && text[start + n - 1] == '\r') n--;
+        line(text + start, n, index);
+        start = end + 1;
+    }
+}
+
+Setting *find(const char *key) {
+    for (int i = 0; i < settings_count; i++)
+        if (!std::strcmp(settings_table[i].key, key)) return &settings_table[i];
+    return nullptr;
+}
+
+// Null when the pair can be written as a line and read back the same, else why not.
+const char *unstorable(const char *key, const char *value) {
+    const size_t k = std::strlen(key);
+    if (!k || k > KEY_MAX || key[0] == '#' || std::strpbrk(key, "=\r\n")) return "it is no key a line can hold";
+    if (std::strlen(value) > VALUE_MAX) return "its value is longer than a line can hold";
+    if (std::strpbrk(value, "\r\n")) return "its value holds a line break";
+    return nullptr;
 }
 
 int choice_count(const GameSetting &s) {
@@ -105,47 +139,103 @@ void hack_key(char (&key)[80], uint32_t index) {
     std::snprintf(key, sizeof key, "hack.%s", game_def.hacks[index]->setting.key);
 }
 
-void parse_line(const char *line, size_t n) {
-    if (!n || line[0] == '#') return;
+// A "key=value" line goes into the table; any other line is left to the text, which keeps it.
+void parse_line(const char *line, size_t n, int index) {
+    if (!n || line[0] == '#' || std::memchr(line, 0, n)) return;
     const char *eq = static_cast<const char *>(std::memchr(line, '=', n));
     if (!eq || eq == line) return;
-    char key[KEY_MAX + 1], value[VALUE_MAX + 1];
-    cut(key, line, size_t(eq - line), KEY_MAX);
-    cut(value, eq + 1, n - size_t(eq + 1 - line), VALUE_MAX);
-    sdl_settings_set(key, value);
+    const size_t k = size_t(eq - line), v = n - k - 1;
+    if (k > KEY_MAX || v > VALUE_MAX) {
+        std::fprintf(stderr, "settings.ini: line %d is longer than a key (%d) or a value (%d) may be; it is kept as it is, unread\n",
+                     index + 1, KEY_MAX, VALUE_MAX);
+        return;
+    }
+    char key[KEY_MAX + 1];
+    std::memcpy(key, line, k);
+    key[k] = 0;
+    Setting *s = find(key);
+    if (!s && settings_count == SETTINGS_MAX) {
+        if (!settings_overflow)
+            std::fprintf(stderr, "settings.ini: line %d: more than %d keys; it and the new keys after it are kept as they are, unread\n",
+                         index + 1, SETTINGS_MAX);
+        settings_overflow = true;
+        return;
+    }
+    if (!s) {
+        s = &settings_table[settings_count++];
+        std::memcpy(s->key, key, k + 1);
+    }
+    std::memcpy(s->value, eq + 1, v);
+    s->value[v] = 0;
+    s->line = index; // a later line of the key wins; the earlier ones stay in the text as they are
 }
 
 } // namespace
 
 int sdl_settings_load(const char *path) {
     settings_count = 0;
+    SDL_free(settings_text);
+    settings_text = nullptr;
+    settings_text_size = 0;
+    settings_overflow = false;
     std::snprintf(settings_path, sizeof settings_path, "%s", path);
-    if (!SDL_GetPathInfo(path, nullptr)) return 0; // no file yet: every default
+    uint8_t *text;
     size_t size = 0;
-    auto *text = static_cast<char *>(SDL_LoadFile(path, &size));
-    if (!text) {
-        std::fprintf(stderr, "cannot read %s: %s\n", path, SDL_GetError());
+    const char *reason = sdl_file_load(path, SETTINGS_FILE_MAX, &text, &size);
+    if (reason == sdl_file_absent) return 0; // no file yet: every default
+    if (reason) {
+        if (reason == sdl_file_too_large)
+            std::fprintf(stderr, "cannot read %s: larger than %d KB, more than a settings file holds\n", path,
+                         int(SETTINGS_FILE_MAX >> 10));
+        else
+            std::fprintf(stderr, "cannot read %s: %s\n", path, reason);
         return -1;
     }
-    // A carriage return belongs to the line end only right before its line feed.
-    for (size_t start = 0; start < size;) {
-        const char *lf = static_cast<const char *>(std::memchr(text + start, '\n', size - start));
-        size_t end = lf ? size_t(lf - text) : size;
-        size_t n = end - start;
-        if (lf && n && text[end - 1] == '\r') n--;
-        parse_line(text + start, n);
-        start = end + 1;
-    }
-    SDL_free(text);
+    settings_text = reinterpret_cast<char *>(text);
+    settings_text_size = size;
+    each_line(settings_text, size, parse_line);
     return 0;
 }
 
 int sdl_settings_save() {
     if (!settings_path[0]) return -1; // never loaded: the headless road keeps no file
-    static char text[SETTINGS_MAX * (KEY_MAX + VALUE_MAX + 2) + 1]; // "key=value\n" each, and the NUL
-    size_t n = 0;
+    // The entries that have a line, in the order of their lines; then the text line by line.
+    Setting *placed[SETTINGS_MAX];
+    int count = 0;
     for (int i = 0; i < settings_count; i++)
-        n += size_t(std::snprintf(text + n, sizeof text - n, "%s=%s\n", settings_table[i].key, settings_table[i].value));
+        if (settings_table[i].line >= 0) placed[count++] = &settings_table[i];
+    std::sort(placed, placed + count, [](const Setting *a, const Setting *b) { return a->line < b->line; });
+    const size_t room = settings_text_size + 1 + size_t(settings_count) * (KEY_MAX + VALUE_MAX + 2) + 1;
+    auto *text = static_cast<char *>(SDL_malloc(room));
+    if (!text) {
+        std::fprintf(stderr, "cannot write %s: out of memory\n", settings_path);
+        return -1;
+    }
+    size_t n = 0;
+    int next = 0, lines = 0;
+    auto put_entry = [&](const Setting &s) {
+        n += size_t(std::snprintf(text + n, room - n, "%s=%s\n", s.key, s.value));
+    };
+    each_line(settings_text, settings_text_size, [&](const char *line, size_t length, int index) {
+        if (next < count && placed[next]->line == index) {
+            put_entry(*placed[next++]);
+        } else {
+            std::memcpy(text + n, line, length);
+            n += length;
+            text[n++] = '\n';
+        }
+        lines = index + 1;
+    });
+    for (int i = 0; i < settings_count; i++) {
+        Setting &s = settings_table[i];
+        if (s.line >= 0) continue;
+        put_entry(s);
+        s.line = lines++;
+    }
+    // The text written is the one the next rewrite starts from, whether or not it reached the disk.
+    SDL_free(settings_text);
+    settings_text = text;
+    settings_text_size = n;
     if (const char *reason = sdl_file_replace(settings_path, text, n)) {
         std::fprintf(stderr, "cannot write %s: %s\n", settings_path, reason);
         return -1;
@@ -154,29 +244,28 @@ int sdl_settings_save() {
 }
 
 const char *sdl_settings_get(const char *key) {
-    for (int i = 0; i < settings_count; i++)
-        if (!std::strcmp(settings_table[i].key, key)) return settings_table[i].value;
-    return nullptr;
+    const Setting *s = find(key);
+    return s ? s->value : nullptr;
 }
 
 int sdl_settings_set(const char *key, const char *value) {
-    char k[KEY_MAX + 1], v[VALUE_MAX + 1];
-    cut(k, key, std::strlen(key), KEY_MAX);
-    cut(v, value, std::strlen(value), VALUE_MAX);
-    for (int i = 0; i < settings_count; i++) {
-        Setting &s = settings_table[i];
-        if (std::strcmp(s.key, k)) continue;
-        if (!std::strcmp(s.value, v)) return 0;
-        std::memcpy(s.value, v, sizeof v);
+    if (const char *reason = unstorable(key, value)) {
+        std::fprintf(stderr, "settings.ini: %.63s is not stored: %s\n", key, reason);
+        return 0;
+    }
+    if (Setting *s = find(key)) {
+        if (!std::strcmp(s->value, value)) return 0;
+        std::snprintf(s->value, sizeof s->value, "%s", value);
         return 1;
     }
     if (settings_count == SETTINGS_MAX) {
-        std::fprintf(stderr, "settings.ini: more than %d keys\n", SETTINGS_MAX);
+        std::fprintf(stderr, "settings.ini: more than %d keys; %s is not stored\n", SETTINGS_MAX, key);
         return 0;
     }
     Setting &s = settings_table[settings_count++];
-    std::memcpy(s.key, k, sizeof k);
-    std::memcpy(s.value, v, sizeof v);
+    std::snprintf(s.key, sizeof s.key, "%s", key);
+    std::snprintf(s.value, sizeof s.value, "%s", value);
+    s.line = -1;
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 bool tool_read_file(const std::string &path, Bytes &bytes, std::string &err) {
@@ -22,11 +23,18 @@ bool tool_read_file(const std::string &path, Bytes &bytes, std::string &err) {
     return ok;
 }
 
+// The temporary is this process's own, created anew (O_EXCL follows no link planted there) and
+// renamed over the output once whole.
 bool tool_write_file(const std::string &path, const Bytes &bytes, std::string &err) {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    FILE *f = std::fopen(temp.c_str(), "wb");
+    std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE *f = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!f) {
-        err = path + ": " + std::strerror(errno);
+        err = temp + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            close(fd);
+            std::remove(temp.c_str());
+        }
         return false;
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

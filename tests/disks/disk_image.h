@@ -1,9 +1,11 @@
 // disk_image.h - what the disk tests share: 880 KB images made to order, temporary folders, whole
-// files read and written, and a file-size limit that makes writes fail as on a full disk.
+// files read and written, the writer's temporary files named and looked for, and a file-size
+// limit that makes writes fail as on a full disk.
 #pragma once
 
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +67,27 @@ struct TempFolder {
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string operator/(const std::string &name) const { return path + name; }
 };
+
+// A text with the writer's temporary names ("<path>.<process>-<n>.tmp") as "<path>.tmp".
+inline std::string temporaries_named(std::string text) {
+    auto digits = [&](size_t at) {
+        size_t end = at;
+        while (end < text.size() && std::isdigit(uint8_t(text[end]))) end++;
+        return end > at ? end : std::string::npos;
+    };
+    for (size_t at = text.find('.'); at != std::string::npos; at = text.find('.', at + 1)) {
+        size_t pid = digits(at + 1), n = pid != std::string::npos && text[pid] == '-' ? digits(pid + 1) : pid;
+        if (n != std::string::npos && pid != n && text.compare(n, 4, ".tmp") == 0) text.erase(at, n - at);
+    }
+    return text;
+}
+
+// Whether a temporary file of the writer is left in the folder.
+inline bool temporary_left(const std::string &folder) {
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp") return true;
+    return false;
+}
 
 // What a reporter was told, in order.
 struct Report {

@@ -210,11 +210,13 @@ TEST_F(SetGame, SaveDiskWritesThatFailKeepTheOldFile) {
         EXPECT_EQ(sdl_disks_import(2, other.c_str(), collect_report), -1);
         testing::internal::CaptureStderr();
         sdl_flush_disks(&machine);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + save + ": File too large\n");
+        EXPECT_EQ(temporaries_named(testing::internal::GetCapturedStderr()),
+                  "cannot write " + save + ": " + save + ".tmp: File too large\n");
     }
-    EXPECT_EQ(reports, (std::vector<Report>{{1, "cannot write " + save + ": File too large"}}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(temporaries_named(reports[0].text), "cannot write " + save + ": " + save + ".tmp: File too large");
     EXPECT_EQ(read_file(save), old);
-    EXPECT_FALSE(std::filesystem::exists(save + ".tmp"));
+    EXPECT_FALSE(temporary_left(pref.path));
     EXPECT_EQ(sdl_roles[2].image[4096], 9) << "the refused import left the disk in use alone";
     EXPECT_EQ(role.dirty, 0);
 

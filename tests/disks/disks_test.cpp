@@ -348,7 +348,7 @@ TEST_F(Disks, CorruptOverlayIsUsedNotAtAll) {
 
 TEST_F(Disks, FailedWriteBackIsReportedAndNotRetried) {
     const std::string path = pref / overlay_name(disk_image("Bolt1", 0));
-    std::filesystem::create_directory(path); // read as a broken overlay; nothing is renamed over it
+    std::filesystem::create_directory(path); // neither read nor replaced
     offer(adf("one.adf", '1'));
     testing::internal::CaptureStderr();
     sdl_disks_attach(&machine, collect_line);
@@ -357,6 +357,7 @@ TEST_F(Disks, FailedWriteBackIsReportedAndNotRetried) {
     sdl_flush_disks(&machine);
     sdl_flush_disks(&machine);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              path + ": not an overlay file; Disk 1 is used without it\ncannot write " + path + ": Is a directory\n");
+              "cannot read " + path + ": a folder, not a regular file; Disk 1 is used without it\ncannot write " + path +
+                  ": a folder, not a regular file\n");
     EXPECT_EQ(machine.roles[0].dirty, 0);
 }

@@ -1,10 +1,12 @@
 // fuzz_settings.cpp - settings.ini as a user may edit it: the input is the file, loaded, applied
 // (host settings, hacks and both kinds of key bindings) and saved back; the saved file must load
-// to the same table. The tail of the input, after a NUL, binds and unbinds keys by number.
+// to the same table and keep every line of the input, but for the lines of keys it holds. The
+// tail of the input, after a NUL, binds and unbinds keys by number.
 #include "fuzz_support.h"
 
 #include <SDL3/SDL.h>
 
+#include <map>
 #include <string>
 
 #include "bindings.h"
@@ -15,17 +17,27 @@ namespace {
 Machine machine;
 std::string path, copy;
 
-// The values of the keys that are read. A carriage return that ends a value is written back as
-// the one before the line feed, which reading drops: the only change a round trip may make.
+// The values of the keys that are read.
 std::string table() {
     std::string all;
     for (const char *key : {"mouse_capture", "scale", "fullscreen", "crt", "stereo", "bind", "bind_pad"}) {
         const char *v = sdl_settings_get(key);
-        std::string value = v ? v : "(none)";
-        while (!value.empty() && value.back() == '\r') value.pop_back();
-        all += std::string(key) + "=" + value + "\n";
+        all += std::string(key) + "=" + (v ? v : "(none)") + "\n";
     }
     return all;
+}
+
+// The lines of a text as the loader splits them, with how often each occurs.
+std::map<std::string, int> lines_of(const char *text, size_t size) {
+    std::map<std::string, int> lines;
+    for (size_t start = 0; start < size;) {
+        const char *lf = static_cast<const char *>(std::memchr(text + start, '\n', size - start));
+        size_t end = lf ? size_t(lf - text) : size, n = end - start;
+        while (n && text[start + n - 1] == '\r') n--;
+        lines[std::string(text + start, n)]++;
+        start = end + 1;
+    }
+    return lines;
 }
 
 void write(const std::string &to, const uint8_t *data, size_t size) {
@@ -76,6 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         size_t length = 0;
         void *saved = SDL_LoadFile(path.c_str(), &length);
         FUZZ_CHECK(saved);
+        // A line of the input that is not in the file any more held a key whose value the table has.
+        std::map<std::string, int> kept = lines_of(static_cast<const char *>(saved), length);
+        for (const auto &[line, count] : lines_of(reinterpret_cast<const char *>(data), file)) {
+            if (kept[line] >= count) continue;
+            size_t eq = line.find('=');
+            FUZZ_CHECK(eq != std::string::npos && eq > 0 && sdl_settings_get(line.substr(0, eq).c_str()));
+        }
         write(copy, static_cast<const uint8_t *>(saved), length);
         SDL_free(saved);
         FUZZ_CHECK(sdl_settings_load(copy.c_str()) == 0);

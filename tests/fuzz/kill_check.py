@@ -7,6 +7,8 @@
                                       its checksum right
   kill_check.py settings FILE KEYS    KEYS lines "keyNN=<counter> ...", one counter throughout
   kill_check.py adf FILE              901,120 bytes, all one value
+  kill_check.py png FILE              a PNG whose chunks end with IEND at the file's end, each
+                                      CRC right, and whose pixels fill its rows
 Prints what is wrong and exits 1; a missing file passes (no version written yet).
 """
 import os
@@ -57,3 +59,21 @@ elif kind == 'settings':
 elif kind == 'adf':
     if len(data) != 901120 or len(set(data)) != 1:
         wrong(f'{len(data)} bytes holding {len(set(data))} different values')
+elif kind == 'png':
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        wrong('no PNG signature')
+    at, chunks = 8, {}
+    while at + 12 <= len(data):
+        length, name = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if len(body) != length or data[at + 8 + length:at + 12 + length] != struct.pack('>I', zlib.crc32(name + body)):
+            wrong(f'chunk {name} at {at} is cut or damaged')
+        chunks[name] = body
+        at += 12 + length
+        if name == b'IEND':
+            break
+    if b'IEND' not in chunks or at != len(data):
+        wrong('does not end with IEND')
+    width, height = struct.unpack('>II', chunks[b'IHDR'][:8])
+    if len(zlib.decompress(chunks[b'IDAT'])) != height * (1 + 3 * width):
+        wrong('the pixels do not fill the picture')

@@ -88,9 +88,9 @@ matches out 'frames 5, .*' || fail "the time-out did not come after 5 frames"
 [ "$(stat -c %s "$work/chip.bin" 2>/dev/null)" = 2097152 ] || fail "no dump after a time-out"
 
 # A script that would be read otherwise than it is written, and a shot named by a path: each is a
-# script error naming its line, found before the first frame runs; no file is written.
+# script error naming its line, found before the first frame runs; no file is written. (A file
+# longer than a script may be is refused by the reader before it is read: see host_files.)
 long_line="wait 1\n$(printf '%0200d' 0)"
-past_limit="wait 1\n$(printf '%65535s' '')"
 while IFS= read -r -d '' script && IFS= read -r -d '' message; do
   run 2 "$script"
   has err "script error: $message" || fail "no line: script error: $message"
@@ -99,7 +99,6 @@ done < <(printf '%s\0' \
   'wait 1\nwait 2\0\nwait 3' 'line 2: a NUL byte' \
   'wait 1\rwait 2' 'line 1: a carriage return that ends no line (lines end with LF or CR-LF)' \
   "$long_line" 'line 2: longer than 127 characters before its comment' \
-  "$past_limit" 'line 2: the script goes on past 65535 bytes' \
   'shot ../../x' 'line 1: a shot name is a file name, not a path: shot ../../x' \
   "shot $work/x" "line 1: a shot name is a file name, not a path: shot $work/x")
 [ -e "$work/x.png" ] && fail "a shot was written outside the shot folder"
@@ -107,7 +106,7 @@ done < <(printf '%s\0' \
 # A shot that cannot be written ends the run with 1.
 : >"$work/file"
 run 1 'shot x' --shot-dir "$work/file"
-has err "cannot write $work/file/x.png" || fail "no line for the shot not written"
+has err "cannot write $work/file/x.png: Not a directory" || fail "no line for the shot not written"
 
 # The frame limit and the script's end: whichever comes first ends the run with 0.
 run 0 'wait 100' --frames 30

@@ -74,7 +74,7 @@ TEST(Png, ShotHoldsTheCapturedPictureExactly) {
     for (const SdlRect &r : rects) {
         SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.width << "x" << r.height);
         const std::string path = folder / "shot.png";
-        ASSERT_EQ(sdl_png_write(path.c_str(), denise_picture(m), r), 0);
+        ASSERT_EQ(sdl_png_write(path.c_str(), denise_picture(m), r), nullptr);
         uint32_t width = 0, height = 0;
         const Bytes rgb = pixels_of(chunks_of(read_file(path)), &width, &height);
         ASSERT_EQ(width, uint32_t(r.width));
@@ -93,7 +93,7 @@ TEST(Png, ShotHoldsTheCapturedPictureExactly) {
 TEST(Png, WideRowsTakeFourStoredBlocks) {
     Machine *m = striped_probe();
     TempFolder folder;
-    ASSERT_EQ(sdl_png_write((folder / "wide.png").c_str(), denise_picture(m), {0, 17, 322, 256}), 0);
+    ASSERT_EQ(sdl_png_write((folder / "wide.png").c_str(), denise_picture(m), {0, 17, 322, 256}), nullptr);
     const std::vector<Chunk> chunks = chunks_of(read_file(folder / "wide.png"));
     ASSERT_EQ(chunks.size(), 3u);
     const Bytes &z = chunks[1].data;
@@ -123,14 +123,14 @@ TEST(Png, RefusesWhatItCannotWrite) {
     TempFolder folder;
     const std::string path = folder / "shot.png";
     for (SdlRect r : {SdlRect{0, 17, 0, 256}, SdlRect{0, 17, 320, -1}, SdlRect{0, 17, 336, 256}, SdlRect{0, 17, 320, 289}}) {
-        EXPECT_EQ(sdl_png_write(path.c_str(), denise_picture(m), r), -1);
+        EXPECT_STREQ(sdl_png_write(path.c_str(), denise_picture(m), r), "the picture is empty or larger than a frame");
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    EXPECT_EQ(sdl_png_write((folder / "none/shot.png").c_str(), denise_picture(m), {0, 17, 320, 256}), -1);
-    EXPECT_EQ(sdl_png_write("/dev/full", denise_picture(m), {0, 17, 320, 256}), -1); // every write fails
+    EXPECT_NE(sdl_png_write((folder / "none/shot.png").c_str(), denise_picture(m), {0, 17, 320, 256}), nullptr);
+    EXPECT_STREQ(sdl_png_write("/dev/full", denise_picture(m), {0, 17, 320, 256}), "a device, not a regular file");
     // An existing file is replaced whole.
     write_text(path, std::string(400000, 'x'));
-    EXPECT_EQ(sdl_png_write(path.c_str(), denise_picture(m), {0, 17, 1, 1}), 0);
+    EXPECT_EQ(sdl_png_write(path.c_str(), denise_picture(m), {0, 17, 1, 1}), nullptr);
     uint32_t width = 0, height = 0;
     EXPECT_EQ(pixels_of(chunks_of(read_file(path)), &width, &height).size(), 3u);
 }

@@ -3,7 +3,8 @@
 # the old file as it was: the headless program runs the saving game (Disk 1's overlay rewritten
 # after every frame) under a file-size limit with SIGXFSZ ignored, where writes past the limit fail
 # as on a full disk. A state larger than the limit and an overlay larger than it must each keep
-# their old file byte for byte, leave no temporary file, and never be reported as saved.
+# their old file byte for byte, leave no temporary file, never be reported as saved, and end the
+# run with an error.
 # Arguments: the program, the saver's disk.
 set -u
 prog=$1
@@ -41,18 +42,20 @@ cp "$work/state.sav" "$work/old.sav"
 run 2000 'wait 40\nstate save\nquit\n'
 code=$?
 [ "$code" = 2 ] || fail "a state not written ended with exit $code"
-grep -qxF "cannot write the state $work/state.sav: File too large" "$work/err" || fail "no failure with its reason"
+grep -qx "cannot write the state $work/state.sav: $work/state.sav.[0-9]*-[0-9]*.tmp: File too large" "$work/err" ||
+  fail "no failure naming the temporary with its reason"
 grep -q '^state saved to' "$work/out" && fail "a state not written was reported as saved"
 cmp -s "$work/old.sav" "$work/state.sav" || fail "the old state was changed"
-[ ! -e "$work/state.sav.tmp" ] || fail "the temporary state was left behind"
+ls "$work" | grep -q '\.tmp$' && fail "the temporary state was left behind"
 
 # An overlay of 34 records (17,544 bytes) under a limit of 16 KB: every frame's write fails, is
-# reported, and the run goes on.
+# reported, and the run goes on, to end with exit 1: the game's saves were lost.
 cp "$overlay" "$work/old.overlay"
 run 16 'wait 20\nquit\n'
 code=$?
-[ "$code" = 0 ] || fail "overlay failures ended the run with exit $code"
-grep -qxF "cannot write $overlay: File too large" "$work/err" || fail "no overlay failure with its reason"
+[ "$code" = 1 ] || fail "overlay failures ended the run with exit $code"
+grep -qx "cannot write $overlay: $overlay.[0-9]*-[0-9]*.tmp: File too large" "$work/err" || fail "no overlay failure with its reason"
+[ "$(grep -c '^frames 20,' "$work/out")" = 1 ] || fail "the run did not go on to its end"
 cmp -s "$work/old.overlay" "$overlay" || fail "the old overlay was changed"
 [ -z "$(ls "$work/pref" | grep -v '\.overlay$')" ] || fail "files left in the preference folder: $(ls "$work/pref")"
 
