@@ -1411,9 +1411,8 @@ void hle_dos_boot(Machine *m) {
     // A second run would link the library into LibList again and rebuild the CLI over the one
     // that runs; the resident init of a ROM is not made to run twice either.
     if (h.dos_running) {
-        amiga_fatal(m, "dos.library's resident init (0x%06X) entered again, from 0x%06X: dos has booted "
-                       "and its init runs once per boot",
-                    HLE_DOS_INIT, hle_r32(m, cpu(m).a[7]) & 0xFFFFFF);
+        amiga_fatal(m, "dos.library's resident init (0x%06X) entered again: dos has booted, and its init runs "
+                       "once per boot", HLE_DOS_INIT);
         return;
     }
     hle_add_tail(m, EB + EB_LIBLIST, DOS);

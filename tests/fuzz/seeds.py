@@ -125,3 +125,12 @@ for index, lvo in ((0, 198), (0, 210), (0, 372), (0, 408), (0, 552), (1, 222), (
     calls += b'\x08' + bytes([index]) + be16(lvo) + b''.join(be32(v) for v in (
         0x1000, 0x400, 3, 0x10000, 0, 1, 2, 0xFFFFFFFF, 0x2000, 0x3000, 0x4000, 0x1F000, 0, 0x100, 0x200))
 seed('fuzz_guest', 'calls', calls)
+# dos.library's resident init entered three times (0xF0F41C: library index 15, offset 0x41C): each
+# run appended the boot's assigns again, the third past the assign table.
+REGISTERS = bytes(60)
+seed('fuzz_guest', 'dos_init_thrice', (b'\x08\x0f' + be16(0x41C) + REGISTERS) * 3)
+# Each entry of the system entry block reached by a JSR with nothing waiting there, and every
+# entry the harness knows called once with zero registers.
+for offset in range(0x400, 0x448, 4):
+    seed('fuzz_guest', 'entry_%03x' % offset, b'\x08\x0f' + be16(offset) + REGISTERS + b'\x04')
+seed('fuzz_guest', 'entries', b''.join(b'\x0a' + be16(n) + REGISTERS for n in range(0, 1024, 7)))

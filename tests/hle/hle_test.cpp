@@ -269,6 +269,20 @@ TEST(Exec, RefusedRequestsStopTheMachine) {
     }
 }
 
+TEST(HleEntries, NothingWaitingStopsTheMachine) {
+    const char *messages[] = {
+        "CLI: the command return entry (0xF0F420) reached with no command running",
+        "exec: the Wait entry (0xF0F428) reached with no Wait pending",
+        "console: the read entry (0xF0F43C) reached with no Read waiting",
+        "intuition: the requester entry (0xF0F440) reached with no EasyRequestArgs open",
+    };
+    for (uint32_t i = 0; i < std::size(messages); i++) {
+        Machine *m = start("entries", i);
+        EXPECT_FALSE(run(m, 5));
+        EXPECT_STREQ(m->fatal_text, messages[i]) << "case " << i;
+    }
+}
+
 TEST(Exec, BrokenFreeListStopsTheAllocator) {
     Machine *m = start("smoke");
     mem_write32(m, 0x59E8, 0x1000); // the first chunk now points backwards

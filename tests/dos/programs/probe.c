@@ -1,7 +1,18 @@
 /* probe.c - a command that does one thing its first argument names: "open PATH" prints the first
  * bytes of a file or the IoErr; "wait" waits half a second for the host; "files", "foreign" and "pastend" misuse dos in the ways that stop
- * the machine (a 16th open file, a handle dos never made, a write past a file's end). */
+ * the machine (a 16th open file, a handle dos never made, a write past a file's end); "reinit"
+ * calls dos.library's resident init three times, through the tag FindResident gives, and
+ * "bootreturn" calls the boot block's return, both long after the boot ran them. */
 #include <kit.h>
+
+#define RT_INIT 22
+#define BOOT_RETURN 0xF0F400
+
+static void call(ULONG address)
+{
+    printf("calling 0x%06lx\n", address);
+    ((void (*)(void))address)();
+}
 
 static int same(const char *a, const char *b)
 {
@@ -37,6 +48,11 @@ int main(const char *args, ULONG length)
         BPTR f = Open("Bolt2:save", MODE_READWRITE);
         Seek(f, -10, OFFSET_END);
         Write(f, "0123456789!", 11);
+    } else if (same(action, "reinit")) {
+        const UBYTE *tag = (const UBYTE *)FindResident("dos.library");
+        for (int i = 0; i < 3; i++) call(*(const ULONG *)(tag + RT_INIT));
+    } else if (same(action, "bootreturn")) {
+        call(BOOT_RETURN);
     }
     FreeArgs(rd);
     return 0;
