@@ -356,6 +356,14 @@ void dos_close(Machine *m, uint32_t fh) {
 
 // The drive image still holding a file, or null after the fatal stop naming the verb.
 const uint8_t *file_image(Machine *m, const Hle::DosFile &f, const char *verb) {
+    // The calls serve NIL: and the consoles before they come here, but not every road does (a
+    // LoadSeg of an overlay node reads through whatever handle it is given).
+    if (f.unit >= DRIVES) {
+        const char *handle = f.unit == UNIT_CLI ? "the Initial CLI's console handle"
+                             : f.unit == UNIT_CON ? "a CON: window's handle" : "a NIL: handle";
+        amiga_fatal(m, "dos: %s %s as a file", verb, handle);
+        return nullptr;
+    }
     const uint8_t *data = touch_drive(m, f.unit);
     if (!data) amiga_fatal(m, "dos: %s a file whose disk has left DF%d", verb, int(f.unit));
     return data;

@@ -2,11 +2,17 @@
  * bytes of a file or the IoErr; "wait" waits half a second for the host; "files", "foreign" and "pastend" misuse dos in the ways that stop
  * the machine (a 16th open file, a handle dos never made, a write past a file's end); "reinit"
  * calls dos.library's resident init three times, through the tag FindResident gives, and
- * "bootreturn" calls the boot block's return, both long after the boot ran them. */
+ * "bootreturn" calls the boot block's return, both long after the boot ran them; "overlaynode"
+ * loads an overlaid program's node through the console's handle. */
 #include <kit.h>
 
 #define RT_INIT 22
 #define BOOT_RETURN 0xF0F400
+#define ROOT_HUNK_TABLE 4 /* the overlay root's longword holding its hunk table's BPTR */
+
+/* LoadSeg's overlay form: D1 = 0, the hunk table and the handle to read the node from. */
+#define LVO_LoadSegNode LVO_LoadSeg
+AMIGA_FN(BPTR, LoadSegNode, DOSBase, (LONG, none, d1), (BPTR, hunks, d2), (BPTR, file, d3))
 
 static void call(ULONG address)
 {
@@ -53,6 +59,9 @@ int main(const char *args, ULONG length)
         for (int i = 0; i < 3; i++) call(*(const ULONG *)(tag + RT_INIT));
     } else if (same(action, "bootreturn")) {
         call(BOOT_RETURN);
+    } else if (same(action, "overlaynode")) {
+        const ULONG *root = (const ULONG *)((const UBYTE *)BADDR(LoadSeg("C:overlay")) + 4);
+        printf("node: %ld\n", (long)LoadSegNode(0, root[ROOT_HUNK_TABLE], Input()));
     }
     FreeArgs(rd);
     return 0;
