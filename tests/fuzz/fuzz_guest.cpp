@@ -1,5 +1,6 @@
 // fuzz_guest.cpp - guest containment: code the user did not write runs on a machine booted from a
-// test disk (the probe program waits for input under the dos boot), and the input throws at it
+// test disk (the probe program waits for input under the dos boot; C:overlay, an overlaid
+// command, and LIBS:test.library are there to be loaded), and the input throws at it
 // random 68k code and random custom-chip and CIA writes: copper lists, blits, bitplane, sprite,
 // audio and disk DMA pointers, DSKLEN, interrupts, with frames run in between. Every access must
 // stay inside the machine record (the sanitizers watch the host) and anything the machine cannot
