@@ -459,7 +459,8 @@ int hle_con_open(Machine *m, const char *name) {
         amiga_fatal(m, "console: \"%.200s\" is not CON:x/y/width/height/title", name);
         return 0;
     }
-    if (x < 0 || y <= 10 || w < 30 || ht <= 20 || x + w > WB_WIDTH || y + ht > WB_HEIGHT) {
+    // The sums are taken wide: a program's numbers may be as large as an int holds.
+    if (x < 0 || y <= 10 || w < 30 || ht <= 20 || int64_t(x) + w > WB_WIDTH || int64_t(y) + ht > WB_HEIGHT) {
         amiga_fatal(m, "console: the window of \"%.200s\" does not fit the Workbench screen", name);
         return 0;
     }
