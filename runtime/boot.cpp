@@ -134,6 +134,11 @@ int amiga_boot(Machine *m) {
 
 void boot_return(Machine *m) {
     Cpu &c = m->cpu;
+    // The boot block returns once, into the dos init it found; after that its memory is free.
+    if (m->hle.dos_running) {
+        amiga_fatal(m, "the boot block's return (0x%06X) reached again after dos had booted", HLE_BOOT_RETURN);
+        return;
+    }
     if (c.d[0]) {
         amiga_fatal(m, "bootblock returned d0 = 0x%08X", c.d[0]);
         return;

@@ -304,8 +304,8 @@ void hle_int_input(Machine *m);
 // The CON: window "CON:x/y/width/height/title": 1, or 0 after a fatal error.
 int hle_con_open(Machine *m, const char *name);
 void hle_con_write(Machine *m, uint32_t buffer, uint32_t length);
-// Bytes taken from a typed line, or -1 when none is ready: the read is kept and the caller parks
-// on the console entry, where hle_con_park completes it.
+// Bytes taken from a typed line (none at once for a length of 0), or -1 when none is ready: the
+// read is kept and the caller parks on the console entry, where hle_con_park completes it.
 int32_t hle_con_read(Machine *m, uint32_t buffer, uint32_t length);
 void hle_con_close(Machine *m);
 int hle_con_park(Machine *m);

@@ -459,7 +459,8 @@ int hle_con_open(Machine *m, const char *name) {
         amiga_fatal(m, "console: \"%.200s\" is not CON:x/y/width/height/title", name);
         return 0;
     }
-    if (x < 0 || y <= 10 || w < 30 || ht <= 20 || x + w > WB_WIDTH || y + ht > WB_HEIGHT) {
+    // The sums are taken wide: a program's numbers may be as large as an int holds.
+    if (x < 0 || y <= 10 || w < 30 || ht <= 20 || int64_t(x) + w > WB_WIDTH || int64_t(y) + ht > WB_HEIGHT) {
         amiga_fatal(m, "console: the window of \"%.200s\" does not fit the Workbench screen", name);
         return 0;
     }
@@ -492,7 +493,7 @@ int32_t hle_con_read(Machine *m, uint32_t buffer, uint32_t length) {
         amiga_fatal(m, "console: Read with no CON: window open");
         return 0;
     }
-    if (h.con_line_done) return int32_t(take_line(m, buffer, length));
+    if (h.con_line_done || !length) return int32_t(take_line(m, buffer, length));
     h.con_read_buffer = buffer;
     h.con_read_length = length;
     return -1;
@@ -500,8 +501,14 @@ int32_t hle_con_read(Machine *m, uint32_t buffer, uint32_t length) {
 
 int hle_con_park(Machine *m) {
     Hle &h = hle(m);
+    // A waiting read always wants at least one byte; the length is cleared when it completes.
+    if (!h.con_read_length) {
+        amiga_fatal(m, "console: the read entry (0x%06X) reached with no Read waiting", HLE_CON_PARK);
+        return 0;
+    }
     if (!h.con_line_done) return 1;
     uint32_t n = take_line(m, h.con_read_buffer, h.con_read_length);
+    h.con_read_buffer = h.con_read_length = 0;
     m->cpu.d[0] = m->cpu.d[1] = n;
     hle_rts(m);
     return 0;
@@ -658,6 +665,10 @@ void hle_con_disk_inserted(Machine *m) {
 
 int hle_con_request_park(Machine *m) {
     Hle &h = hle(m);
+    if (!h.req_open) {
+        amiga_fatal(m, "intuition: the requester entry (0x%06X) reached with no EasyRequestArgs open", HLE_REQUEST_PARK);
+        return 0;
+    }
     if (!h.req_answered) return 1;
     background(m, false);
     h.req_open = 0;

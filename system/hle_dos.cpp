@@ -66,6 +66,8 @@ struct SystemAssign {
 constexpr SystemAssign dos_system_assigns[] = {
     {"SYS", ""}, {"C", "c"}, {"S", "s"}, {"L", "l"}, {"LIBS", "libs"}, {"DEVS", "devs"}, {"FONTS", "fonts"},
 };
+static_assert(sizeof dos_system_assigns / sizeof *dos_system_assigns <= Hle::DOS_ASSIGNS,
+              "the boot's assigns fit the assign table");
 
 // The volume request's block: EasyStruct, argument array, IDCMP flags, saved A2/A3, the texts.
 constexpr uint32_t REQ_BYTES = 140, REQ_ARGS = 20, REQ_IDCMP = 24, REQ_A2 = 28, REQ_A3 = 32,
@@ -356,6 +358,14 @@ void dos_close(Machine *m, uint32_t fh) {
 
 // The drive image still holding a file, or null after the fatal stop naming the verb.
 const uint8_t *file_image(Machine *m, const Hle::DosFile &f, const char *verb) {
+    // The calls serve NIL: and the consoles before they come here, but not every road does (a
+    // LoadSeg of an overlay node reads through whatever handle it is given).
+    if (f.unit >= DRIVES) {
+        const char *handle = f.unit == UNIT_CLI ? "the Initial CLI's console handle"
+                             : f.unit == UNIT_CON ? "a CON: window's handle" : "a NIL: handle";
+        amiga_fatal(m, "dos: %s %s as a file", verb, handle);
+        return nullptr;
+    }
     const uint8_t *data = touch_drive(m, f.unit);
     if (!data) amiga_fatal(m, "dos: %s a file whose disk has left DF%d", verb, int(f.unit));
     return data;
@@ -1327,6 +1337,10 @@ bool make_assigns(Machine *m) {
             block = hle_ofs_lookup(data, OFS_ROOT, a.directory);
             if (block == OFS_NONE || hle_ofs_entry(data, block, &e) || e.type < 0) continue;
         }
+        if (h.assign_count == Hle::DOS_ASSIGNS) {
+            amiga_fatal(m, "dos: more than %d assigns (making %s:)", int(Hle::DOS_ASSIGNS), a.name);
+            return false;
+        }
         uint32_t lock = dos_lock(m, 0, block, SHARED_LOCK);
         if (!lock || !dos_node(m, DLT_DIRECTORY, a.name, 0, lock)) return false;
         Hle::DosAssign &slot = h.assigns[h.assign_count++];
@@ -1440,6 +1454,13 @@ void hle_dos_mount(Machine *m) { mount(m); }
 
 void hle_dos_boot(Machine *m) {
     Hle &h = m->hle;
+    // A second run would link the library into LibList again and rebuild the CLI over the one
+    // that runs; the resident init of a ROM is not made to run twice either.
+    if (h.dos_running) {
+        amiga_fatal(m, "dos.library's resident init (0x%06X) entered again: dos has booted, and its init runs "
+                       "once per boot", HLE_DOS_INIT);
+        return;
+    }
     hle_add_tail(m, EB + EB_LIBLIST, DOS);
     for (int d = 0; d < DRIVES; d++) {
         char name[4] = {'D', 'F', char('0' + d), 0};
@@ -1480,6 +1501,10 @@ void hle_dos_boot(Machine *m) {
 void hle_dos_cli_return(Machine *m) {
     Hle &h = m->hle;
     Cpu &c = cpu(m);
+    if (!h.cmd_seglist) {
+        amiga_fatal(m, "CLI: the command return entry (0x%06X) reached with no command running", HLE_CLI_RETURN);
+        return;
+    }
     uint32_t pr = h.cli_process, cli = h.cli_struct;
     hle_w32(m, cli + CLI_RETURNCODE, c.d[0]);
     hle_w32(m, cli + CLI_MODULE, 0);

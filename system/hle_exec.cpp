@@ -1107,6 +1107,11 @@ int hle_wait(Machine *m, uint32_t mask, uint32_t port, uint32_t request) {
 
 int hle_wait_entry(Machine *m) {
     Hle &h = m->hle;
+    // Wait never parks on an empty mask, and the mask is cleared when the task wakes.
+    if (!h.wait_mask) {
+        amiga_fatal(m, "exec: the Wait entry (0x%06X) reached with no Wait pending", HLE_WAIT);
+        return 0;
+    }
     uint32_t received = task_signals(m), got = received & h.wait_mask;
     if (!got) return 1;
     hle_w32(m, this_task(m) + TC_SIGRECVD, received & ~got);
@@ -1123,6 +1128,7 @@ int hle_wait_entry(Machine *m) {
         hle_exec_io_done(m, h.wait_io);
         h.wait_io = 0;
     }
+    h.wait_mask = 0;
     hle_rts(m);
     return 0;
 }

@@ -263,6 +263,7 @@ TEST(Console, RequestsItCannotHonourStopTheMachine) {
         {"con twice\n", "console: a second CON: window (\"CON:0/120/640/100/Two\") is not implemented"},
         {"con badname\n", "console: \"CON:0/11/640\" is not CON:x/y/width/height/title"},
         {"con nofit\n", "console: the window of \"CON:0/11/640/246/Tall\" does not fit the Workbench screen"},
+        {"con far\n", "console: the window of \"CON:2147483600/11/640/100/Far\" does not fit the Workbench screen"},
         {"con onwindow\n", "EasyRequestArgs on a window's screen is not implemented (only the Workbench screen)"},
         {"con idcmp\n", "EasyRequestArgs: IDCMP flags 0x00008008 are not implemented (only IDCMP_DISKINSERTED)"},
         {"con lines\n", "EasyRequestArgs: more than 16 lines or 8 gadgets is not implemented"},

@@ -385,6 +385,11 @@ TEST(DosStops, MisusesStopTheMachine) {
         {"probe files\n", nullptr, "dos: more than 15 files open"},
         {"probe foreign\n", nullptr, "dos: 0x004000 is not a FileHandle this runtime opened"},
         {"probe pastend\n", nullptr, "dos: writing past the end of a file is not implemented (11 bytes at 590 of 600)"},
+        // Entries the boot ran, entered again by a command.
+        {"probe reinit\n", nullptr,
+         "dos.library's resident init (0xF0F41C) entered again: dos has booted, and its init runs once per boot"},
+        {"probe bootreturn\n", nullptr, "the boot block's return (0xF0F400) reached again after dos had booted"},
+        {"probe overlaynode\n", nullptr, "dos: reading the Initial CLI's console handle as a file"},
         {"probe wait\n",
          [](Machine *m) {
              for (const char *name : {"Vol3", "Vol4", "Vol5", "Vol6", "Vol7", "Vol8", "Vol9"}) {

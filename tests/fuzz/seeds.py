@@ -134,3 +134,40 @@ for index, lvo in ((0, 198), (0, 210), (0, 372), (0, 408), (0, 552), (1, 222), (
     calls += b'\x08' + bytes([index]) + be16(lvo) + b''.join(be32(v) for v in (
         0x1000, 0x400, 3, 0x10000, 0, 1, 2, 0xFFFFFFFF, 0x2000, 0x3000, 0x4000, 0x1F000, 0, 0x100, 0x200))
 seed('fuzz_guest', 'calls', calls)
+# dos.library's resident init entered three times (0xF0F41C: library index 15, offset 0x41C): each
+# run appended the boot's assigns again, the third past the assign table.
+REGISTERS = bytes(60)
+seed('fuzz_guest', 'dos_init_thrice', (b'\x08\x0f' + be16(0x41C) + REGISTERS) * 3)
+# Each entry of the system entry block reached by a JSR with nothing waiting there, and every
+# entry the harness knows called once with zero registers.
+for offset in range(0x400, 0x448, 4):
+    seed('fuzz_guest', 'entry_%03x' % offset, b'\x08\x0f' + be16(offset) + REGISTERS + b'\x04')
+seed('fuzz_guest', 'entries', b''.join(b'\x0a' + be16(n) + REGISTERS for n in range(0, 1024, 7)))
+# Code that loads C:overlay and then its node through the console's handle (LoadSeg's overlay form
+# reads through any handle), and code that opens LIBS:test.library; each at 0x30000 with its name
+# 64 bytes on, on a stack at 0x7F000.
+
+
+def program(words, name):
+    code = b''.join(be16(w) for w in words)
+    body = code + bytes(64 - len(code)) + name + b'\x00'
+    registers = bytes(60) + be32(0x7F000)
+    return b'\x03' + be32(0x30000 - 0x1000) + be16(len(body)) + body + registers + b'\x04\x04'
+
+
+seed('fuzz_guest', 'overlay_node_console', program((
+    0x2C7C, 0x00C0, 0x6414,  # movea.l #DOSBase,a6
+    0x223C, 0x0003, 0x0040,  # move.l  #name,d1
+    0x4EAE, 0xFF6A,          # jsr     LoadSeg(a6)
+    0xE588, 0x2040,          # lsl.l #2,d0; movea.l d0,a0
+    0x2428, 0x0014,          # move.l  20(a0),d2: the root's hunk table
+    0x4EAE, 0xFFCA,          # jsr     Input(a6)
+    0x2600, 0x7200,          # move.l d0,d3; moveq #0,d1
+    0x4EAE, 0xFF6A,          # jsr     LoadSeg(a6)
+    0x60FE), b'C:overlay'))
+seed('fuzz_guest', 'libs_library', program((
+    0x2C78, 0x0004,          # movea.l 4.w,a6
+    0x227C, 0x0003, 0x0040,  # movea.l #name,a1
+    0x7000,                  # moveq   #0,d0
+    0x4EAE, 0xFDD8,          # jsr     OpenLibrary(a6)
+    0x60FE), b'test.library'))

@@ -283,6 +283,24 @@ TEST(Exec, MisusesAWorkingProgramCouldMakeGoOn) {
               1);
 }
 
+TEST(HleEntries, NothingWaitingStopsTheMachine) {
+    const char *messages[] = {
+        "CLI: the command return entry (0xF0F420) reached with no command running",
+        "exec: the Wait entry (0xF0F428) reached with no Wait pending",
+        "console: the read entry (0xF0F43C) reached with no Read waiting",
+        "intuition: the requester entry (0xF0F440) reached with no EasyRequestArgs open",
+        "exec: the Wait entry (0xF0F428) reached with no Wait pending", // the Wait had ended
+    };
+    for (uint32_t i = 0; i < std::size(messages); i++) {
+        Machine *m = start("entries", i);
+        EXPECT_FALSE(run(m, 2));
+        mem_write32(m, HLE_THIS_TASK + TC_SIGRECVD, 0x80000000); // wakes case 4's Wait
+        EXPECT_FALSE(run(m, 5));
+        EXPECT_STREQ(m->fatal_text, messages[i]) << "case " << i;
+    }
+    EXPECT_EQ(result(0), 0x80000000u) << "case 4's Wait woke first";
+}
+
 TEST(Exec, BrokenFreeListStopsTheAllocator) {
     Machine *m = start("smoke");
     mem_write32(m, 0x59E8, 0x1000); // the first chunk now points backwards

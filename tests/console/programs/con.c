@@ -9,9 +9,9 @@
  *            does, with LoadView(NULL) and a copper list of its own; then writes FMODE itself,
  *            first with the CPU, then in its own list (with the vertical-blank interrupt held
  *            off past the list's write). It pauses for the host after each step
- * and the misuses that stop the machine: twice (a second window), badname, nofit, onwindow (a
- * requester on a window), idcmp, lines, wide. After each line ending in "..." it gives the host
- * a fifth of a second to look at the screen. */
+ * and the misuses that stop the machine: twice (a second window), badname, nofit, far (a left
+ * edge near the largest int), onwindow (a requester on a window), idcmp, lines, wide. After each
+ * line ending in "..." it gives the host a fifth of a second to look at the screen. */
 #include <kit.h>
 #include <amiga/graphics.h>
 #include <amiga/intuition.h>
@@ -189,6 +189,8 @@ static void misuse(const char *what)
         Open("CON:0/11/640", MODE_NEWFILE);
     } else if (same(what, "nofit")) {
         Open("CON:0/11/640/246/Tall", MODE_NEWFILE);
+    } else if (same(what, "far")) {
+        Open("CON:2147483600/11/640/100/Far", MODE_NEWFILE);
     } else if (same(what, "onwindow")) {
         EasyRequestArgs((struct Window *)0x1000, &es, &idcmp, 0);
     } else if (same(what, "idcmp")) {

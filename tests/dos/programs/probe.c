@@ -1,7 +1,24 @@
 /* probe.c - a command that does one thing its first argument names: "open PATH" prints the first
  * bytes of a file or the IoErr; "wait" waits half a second for the host; "files", "foreign" and "pastend" misuse dos in the ways that stop
- * the machine (a 16th open file, a handle dos never made, a write past a file's end). */
+ * the machine (a 16th open file, a handle dos never made, a write past a file's end); "reinit"
+ * calls dos.library's resident init three times, through the tag FindResident gives, and
+ * "bootreturn" calls the boot block's return, both long after the boot ran them; "overlaynode"
+ * loads an overlaid program's node through the console's handle. */
 #include <kit.h>
+
+#define RT_INIT 22
+#define BOOT_RETURN 0xF0F400
+#define ROOT_HUNK_TABLE 4 /* the overlay root's longword holding its hunk table's BPTR */
+
+/* LoadSeg's overlay form: D1 = 0, the hunk table and the handle to read the node from. */
+#define LVO_LoadSegNode LVO_LoadSeg
+AMIGA_FN(BPTR, LoadSegNode, DOSBase, (LONG, none, d1), (BPTR, hunks, d2), (BPTR, file, d3))
+
+static void call(ULONG address)
+{
+    printf("calling 0x%06lx\n", address);
+    ((void (*)(void))address)();
+}
 
 static int same(const char *a, const char *b)
 {
@@ -37,6 +54,14 @@ int main(const char *args, ULONG length)
         BPTR f = Open("Bolt2:save", MODE_READWRITE);
         Seek(f, -10, OFFSET_END);
         Write(f, "0123456789!", 11);
+    } else if (same(action, "reinit")) {
+        const UBYTE *tag = (const UBYTE *)FindResident("dos.library");
+        for (int i = 0; i < 3; i++) call(*(const ULONG *)(tag + RT_INIT));
+    } else if (same(action, "bootreturn")) {
+        call(BOOT_RETURN);
+    } else if (same(action, "overlaynode")) {
+        const ULONG *root = (const ULONG *)((const UBYTE *)BADDR(LoadSeg("C:overlay")) + 4);
+        printf("node: %ld\n", (long)LoadSegNode(0, root[ROOT_HUNK_TABLE], Input()));
     }
     FreeArgs(rd);
     return 0;
