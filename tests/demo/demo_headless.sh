@@ -6,12 +6,8 @@
 set -u
 prog=$1
 disks=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../checks.sh"
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-has() { grep -qxF -- "$2" "$work/$1"; }
 # Shows the last run's streams after a failure in it.
 shown=0
 show() {
@@ -62,5 +58,4 @@ run 0 'wait 100'
 has out "dos: console: bolt: high score $score" || fail "the high score was not read back"
 show
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

@@ -7,10 +7,7 @@ set -u
 prog=$1
 disks=$2
 tour=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../checks.sh"
 images=("$disks"/bolt{1,2,3,4,5}.adf)
 
 # run NAME SCRIPT [OPTION...]: the tour's shots in NAME/, its lines in NAME.out (shot lines apart).
@@ -32,5 +29,4 @@ for n in 1 3; do
   cmp -s "$work/ahead$n.err" "$work/plain.err" || fail "--run-ahead $n: other disk accesses"
 done
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

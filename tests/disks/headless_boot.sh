@@ -6,14 +6,8 @@ set -u
 prog=$1
 disk=$2
 fail=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; sed 's/^/  out: /' "$work/out"; sed 's/^/  err: /' "$work/err"; failures=$((failures + 1)); }
-
-# has STREAM LINE: the exact line is in the captured stream.
-has() { grep -qxF -- "$2" "$work/$1"; }
+source "$(dirname "$0")/../checks.sh"
+show_streams=1
 
 # The big-endian long at an address of the chip RAM dump.
 long_at() { od -An -tx1 -j "$1" -N4 "$work/chip.bin" | tr -d ' \n'; }
@@ -45,5 +39,4 @@ code=$?
 [ "$code" = 1 ] || fail "a failing boot block ended with exit $code"
 has err "fatal: bootblock returned d0 = 0xFFFFFFFF" || fail "no fatal report"
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

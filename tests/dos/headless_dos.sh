@@ -5,12 +5,8 @@
 set -u
 prog=$1
 disk=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; sed 's/^/  out: /' "$work/out"; sed 's/^/  err: /' "$work/err"; failures=$((failures + 1)); }
-has() { grep -qxF -- "$2" "$work/$1"; }
+source "$(dirname "$0")/../checks.sh"
+show_streams=1
 
 cp "$disk" "$work/disk.adf"
 "$prog" --pref "$work/pref" --headless --frames 100 "$work/disk.adf" >"$work/out" 2>"$work/err"
@@ -25,5 +21,4 @@ for line in \
 done
 has err "fatal: CLI: S:Startup-Sequence ended; the CLI has no console window" || fail "no report of the script's end"
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

@@ -11,12 +11,9 @@ writer=$2
 disk=$3
 check=$4
 blocks=$5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../checks.sh"
 kills=12
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # A pause of 100 to 100 + $1 milliseconds.
 pause() { sleep "$(printf '0.%03d' $((100 + RANDOM % $1)))"; }
 

@@ -11,10 +11,7 @@ tarball=$1
 program=$2
 disks=$3
 tour=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../checks.sh"
 
 mkdir "$work/any folder"
 tar -xzf "$tarball" -C "$work/any folder" || { echo "FAIL: cannot unpack $tarball"; exit 1; }
@@ -55,5 +52,4 @@ for f in README.txt guide.md licences/SDL3.txt licences/libzip.txt licences/libe
   [ -s "$dir/$f" ] || fail "the package has no $f"
 done
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

@@ -8,12 +8,8 @@
 set -u
 prog=$1
 disk=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; sed 's/^/  out: /' "$work/out"; sed 's/^/  err: /' "$work/err"; failures=$((failures + 1)); }
-has() { grep -qxF -- "$2" "$work/$1"; }
+source "$(dirname "$0")/../checks.sh"
+show_streams=1
 
 cp "$disk" "$work/disk.adf"
 "$prog" --pref "$work/pref" --headless --frames 200 "$work/disk.adf" >"$work/out" 2>"$work/err"
@@ -34,5 +30,4 @@ has err 'fatal: dos: writing files is not implemented (Open("\x1b]52;c;b3duZWQ=\
 LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177\200-\237]')" "$work/out" "$work/err" && fail "a control byte reached the terminal"
 grep -q -e '^state saved to' -e '^shot ' "$work/out" "$work/err" && fail "a guest line stands as the host's"
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

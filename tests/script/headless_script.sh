@@ -9,13 +9,8 @@ set -u
 prog=$1
 disk=$2
 reader=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; sed 's/^/  out: /' "$work/out"; sed 's/^/  err: /' "$work/err"; failures=$((failures + 1)); }
-has() { grep -qxF -- "$2" "$work/$1"; }
-matches() { grep -qx -- "$2" "$work/$1"; }
+source "$(dirname "$0")/../checks.sh"
+show_streams=1
 
 # run CODE SCRIPT [OPTIONS...]: the script from a file, the program's streams in out and err.
 run() {
@@ -114,5 +109,4 @@ matches out 'frames 30, .*' || fail "the frame limit did not end the script's wa
 run 0 'wait 5\nquit\nwait 50' --frames 30
 matches out 'frames 5, .*' || fail "the script's end did not end the run"
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

@@ -14,9 +14,7 @@ set -u
 prog=$1
 disk=$2
 check=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../checks.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -24,7 +22,6 @@ fail() {
   grep -v '^ACCESS' "$work/err" | tail -n 6 | sed 's/^/  err: /'
   failures=$((failures + 1))
 }
-has() { grep -qxF -- "$2" "$work/$1"; }
 
 # run CODE SCRIPT [OPTIONS...]: the program on the saver's disk, its streams in out and err; a run
 # that waits on a file instead of refusing it is stopped by the timeout (exit 124).

@@ -9,9 +9,7 @@
 set -u
 prog=$1
 disk=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../checks.sh"
 
 fail() {
   echo "FAIL: $*"

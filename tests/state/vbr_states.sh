@@ -8,9 +8,7 @@
 set -u
 prog=$1
 disk=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../checks.sh"
 fail() {
   echo "FAIL: $*"
   grep -v '^ACCESS' "$work/$name.err" | tail -n 6 | sed 's/^/  err: /'
@@ -51,5 +49,4 @@ run rewound 'wait 150\nrewind 110\nwait 210\n'
 [ "$(grep -c '^dos: console: vbr: moved' "$work/rewound.out")" = 2 ] || fail "rewind: not back to before the move"
 same rewound plain.lines
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish
