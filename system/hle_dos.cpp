@@ -8,6 +8,7 @@
 // OFS/FFS reader and answers at once. The Amiga-side objects (FileHandle, FileLock, DosList,
 // Process, CLI) are the published structures in Amiga memory; the host tables in the hle block
 // say which of them are ours.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -378,8 +379,10 @@ int32_t file_read(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length)
         return -1;
     }
     if (f.unit == UNIT_NIL) return 0;
-    uint8_t *dest = ram_buffer(m, buffer, length);
-    if (!dest) return -1;
+    // Only the bytes the file still holds are read: a large length into a small buffer is fine.
+    const uint32_t wanted = std::min(length, f.pos < f.size ? f.size - f.pos : 0);
+    uint8_t *dest = wanted ? ram_buffer(m, buffer, wanted) : nullptr;
+    if (wanted && !dest) return -1;
     const uint8_t *data = file_image(m, f, "reading");
     if (!data) return 0;
     uint32_t n = hle_ofs_read(data, f.header, f.pos, dest, length);
