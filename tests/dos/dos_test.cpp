@@ -137,6 +137,7 @@ TEST(DosBoot, RunsTheStartupSequenceToEndcli) {
         "dos: console: open s:nothing: fails, IoErr 205",
         "dos: console: open s: fails, IoErr 212",
         "dos: console: seek: size 5, to the end from 0, past it -1 (IoErr 219), back to 0 from 5",
+        "dos: console: read the rest: 4 bytes, then 0",
         "dos: console: fgets: line \"ab|\"",
         "dos: console: fgets: line \"cd\"",
         "dos: console: fgets: end \"\"",
