@@ -31,6 +31,9 @@ constexpr uint32_t STUB_NEG_SIZE = 4092, STUB_BLOCK = 4190; // 682 vectors, the 
 // The longest format, and string argument, RawDoFmt reads before it takes the text for one
 // without an end.
 constexpr uint32_t FMT_TEXT_MAX = 65536;
+// A formatted text longer than RAM could be held nowhere (65,536 directives of strings that long
+// would make billions of characters); the formatter stops the machine rather than count them.
+constexpr uint32_t FMT_OUTPUT_MAX = AMIGA_RAM_SIZE;
 // Log-once keys of the misuses exec lets pass.
 constexpr uint32_t LOG_FREE_TWICE = 0xF0000000, LOG_FREE_PAST_HEADER = 0xF0000001, LOG_RELEASE_UNHELD = 0xF0000002;
 
@@ -1250,6 +1253,11 @@ uint32_t hle_fmt_out(Machine *m, uint32_t format, uint32_t data, HleFmtOut &out)
     for (;;) {
         if (f - format > FMT_TEXT_MAX) {
             amiga_fatal(m, "exec RawDoFmt: the format at 0x%06X has no end", format);
+            return 0;
+        }
+        if (out.length > FMT_OUTPUT_MAX) {
+            amiga_fatal(m, "exec RawDoFmt: the text of the format at 0x%06X runs past %u characters, more than memory",
+                        format, FMT_OUTPUT_MAX);
             return 0;
         }
         char ch = next();

@@ -284,6 +284,8 @@ TEST(Console, RequestsItCannotHonourStopTheMachine) {
         // What a write would read lies beyond memory: refused before any of it is drawn.
         {"con huge\n", "dos Write: the buffer at 0x001000, 2147483647 bytes, runs outside memory"},
         {"con endless\n", "dos FPuts: the string at 0xC7FFF0 has no end in memory"},
+        {"con longtext\n",
+         "exec RawDoFmt: the text of the format at 0xC00000 runs past 2621440 characters, more than memory"},
     };
     for (const auto &c : cases) {
         Machine *m = boot_disk(DISK, c.script);

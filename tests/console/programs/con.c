@@ -13,7 +13,8 @@
  *            by a carriage return, and prints the frames the call took and what it returned
  * and the misuses that stop the machine: twice (a second window), badname, nofit, onwindow (a
  * requester on a window), idcmp, lines, wide, huge (a Write of 0x7FFFFFFF bytes to the window),
- * endless (FPuts of a string that runs to the end of slow RAM). After each line ending in "..." it gives the host
+ * endless (FPuts of a string that runs to the end of slow RAM), longtext (VPrintf of a text longer
+ * than memory). After each line ending in "..." it gives the host
  * a fifth of a second to look at the screen. */
 #include <kit.h>
 #include <amiga/graphics.h>
@@ -231,6 +232,17 @@ static void misuse(const char *what)
         char *end = (char *)0xC7FFF0; /* slow RAM, which no MemHeader hands out */
         for (int i = 0; i < 16; i++) end[i] = 'e';
         FPuts(Output(), end);
+    } else if (same(what, "longtext")) {
+        /* 41 strings of 65,535 characters: more than the 2,621,440 bytes of RAM. The format is in
+         * slow RAM, at an address the host knows. */
+        char *format = (char *)0xC00000, *text = AllocMem(65536, 0);
+        static const char *strings[41];
+        if (!text) return;
+        for (int i = 0; i < 65535; i++) text[i] = 'a';
+        text[65535] = 0;
+        for (int i = 0; i < 41; i++) strings[i] = text, format[2 * i] = '%', format[2 * i + 1] = 's';
+        format[82] = 0;
+        VPrintf(format, strings);
     } else if (same(what, "wide")) {
         es.es_TextFormat = "%s%s%s";
         const char *args[] = {"0123456789012345678901234567890123456789", "0123456789012345678901234567890123456789",
