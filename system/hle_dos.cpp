@@ -453,13 +453,18 @@ int write_call(Machine *m, const char *call, Hle::DosFile &f, uint32_t buffer, u
     return hle_resume_later(m);
 }
 
+// Up to `length` bytes of a file from its position, which does not move; 0 at its end (or after a
+// fatal stop).
+uint32_t file_peek(Machine *m, const Hle::DosFile &f, uint8_t *bytes, uint32_t length) {
+    if (f.unit == UNIT_NIL) return 0;
+    const uint8_t *data = file_image(m, f, "reading");
+    return data ? hle_ofs_read(data, f.header, f.pos, bytes, length) : 0;
+}
+
 // One byte of a file, or -1 at its end (or after a fatal stop).
 int32_t file_getc(Machine *m, Hle::DosFile &f) {
-    if (f.unit == UNIT_NIL) return -1;
-    const uint8_t *data = file_image(m, f, "reading");
-    if (!data) return -1;
     uint8_t byte;
-    if (hle_ofs_read(data, f.header, f.pos, &byte, 1) != 1) return -1;
+    if (file_peek(m, f, &byte, 1) != 1) return -1;
     f.pos++;
     return byte;
 }
@@ -862,13 +867,21 @@ int lvo_fwrite(Machine *m) {
 int lvo_fgets(Machine *m) {
     Hle::DosFile *f = buffered_file(m, "FGets");
     if (!f) return 0;
+    // A piece of the file at a time, up to the line's end: the line goes into the buffer, which
+    // must lie in RAM as far as it is filled, as machine time.
     uint32_t buffer = cpu(m).d[2], size = cpu(m).d[3], stored = 0;
-    while (size > 1 && stored < size - 1) {
-        int32_t byte = file_getc(m, *f);
-        if (byte < 0) break;
-        hle_w8(m, buffer + stored++, uint32_t(byte));
-        if (byte == '\n') break;
+    for (bool line_end = false; !line_end && size > 1 && stored < size - 1;) {
+        uint8_t piece[256];
+        const uint32_t n = file_peek(m, *f, piece, std::min<uint32_t>(sizeof piece, size - 1 - stored));
+        const uint8_t *end = static_cast<const uint8_t *>(std::memchr(piece, '\n', n));
+        const uint32_t taken = end ? uint32_t(end - piece) + 1 : n;
+        if (!taken || !hle_check_ram(m, "dos FGets", "the buffer", buffer, uint64_t(stored) + taken + 1)) break;
+        std::memcpy(mem_ram_span(m, buffer + stored, taken), piece, taken);
+        hle_charge(m, taken);
+        f->pos += taken, stored += taken;
+        line_end = end != nullptr;
     }
+    if (m->fatal) return 0;
     if (size) hle_w8(m, buffer + stored, 0);
     set_d0(m, stored ? buffer : 0);
     return 0;

@@ -386,6 +386,7 @@ TEST(DosStops, MisusesStopTheMachine) {
         {"probe files\n", nullptr, "dos: more than 15 files open"},
         {"probe foreign\n", nullptr, "dos: 0x004000 is not a FileHandle this runtime opened"},
         {"probe pastend\n", nullptr, "dos: writing past the end of a file is not implemented (11 bytes at 590 of 600)"},
+        {"probe fgetsend\n", nullptr, "dos FGets: the buffer at 0x1FFFFE, 4 bytes, runs outside memory"},
         {"probe wait\n",
          [](Machine *m) {
              for (const char *name : {"Vol3", "Vol4", "Vol5", "Vol6", "Vol7", "Vol8", "Vol9"}) {
