@@ -385,7 +385,7 @@ int32_t file_read(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length)
     if (wanted && !dest) return -1;
     const uint8_t *data = file_image(m, f, "reading");
     if (!data) return 0;
-    uint32_t n = hle_ofs_read(data, f.header, f.pos, dest, length);
+    uint32_t n = hle_ofs_read(data, f.header, f.pos, dest, wanted);
     f.pos += n;
     m->disk_access++;
     return int32_t(n);
