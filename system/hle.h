@@ -211,6 +211,10 @@ inline uint32_t hle_work_bytes(Machine *m, uint32_t bytes) {
     hle_charge(m, n);
     return uint32_t(n);
 }
+// The length of the NUL-terminated string at `address`, which must end in the RAM it starts in;
+// reading it is machine time. If it does not end there, stops the machine with "<call>: the string
+// at 0x%06X has no end in memory" and gives 0.
+uint32_t hle_string_length(Machine *m, const char *call, uint32_t address);
 // Parks the call being served on the resume entry; the library function returns its result.
 int hle_resume_later(Machine *m);
 // Whether `length` bytes from `address` lie in RAM; if not, stops the machine with "<call>: <what>
@@ -303,7 +307,10 @@ void hle_int_input(Machine *m);
 // ---- The console, the Workbench screen and requesters (hle_con.cpp).
 // The CON: window "CON:x/y/width/height/title": 1, or 0 after a fatal error.
 int hle_con_open(Machine *m, const char *name);
-void hle_con_write(Machine *m, uint32_t buffer, uint32_t length);
+// Interprets bytes from `buffer` in the CON: window while the scan line lasts (at least one),
+// charged as machine time by the bytes of the screen's planes they change; gives how many (all of
+// them with no window open).
+uint32_t hle_con_write(Machine *m, uint32_t buffer, uint32_t length);
 // Bytes taken from a typed line (none at once for a length of 0), or -1 when none is ready: the
 // read is kept and the caller parks on the console entry, where hle_con_park completes it.
 int32_t hle_con_read(Machine *m, uint32_t buffer, uint32_t length);

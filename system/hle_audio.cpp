@@ -108,11 +108,16 @@ int8_t aud_allocate(Machine *m, uint32_t request) {
     uint32_t map = hle_r32(m, request + IOA_DATA), length = hle_r32(m, request + IOA_LENGTH);
     hle_w32(m, request + IO_UNIT, 0);
     if (!length) return 0; // a key and no channels
+    // The map is the program's, as long as it says: it must lie in RAM, and reading it is machine
+    // time, a tick for 4 bytes.
+    if (!hle_check_ram(m, "audio.device ADCMD_ALLOCATE", "the allocation map", map, length)) return ADIOERR_ALLOCFAILED;
+    uint32_t allocated = 0;
+    for (uint32_t c = 0; c < CHANNELS; c++) allocated |= uint32_t(h.audio_channels[c].allocated) << c;
+    const uint8_t *entries = mem_ram(m, map);
     for (uint32_t i = 0; i < length; i++) {
-        uint8_t channels = hle_r8(m, map + i) & 0x0F;
-        bool taken = false;
-        for (uint32_t c = 0; c < CHANNELS; c++) taken |= channels >> c & 1 && h.audio_channels[c].allocated;
-        if (taken) continue;
+        uint8_t channels = entries[i] & 0x0F;
+        if (channels & allocated) continue;
+        hle_charge(m, i + 1);
         for (int c = 0; c < int(CHANNELS); c++) {
             if (!(channels >> c & 1)) continue;
             Channel &ch = h.audio_channels[c];
@@ -129,6 +134,7 @@ int8_t aud_allocate(Machine *m, uint32_t request) {
         hle_w32(m, request + IO_UNIT, channels);
         return 0;
     }
+    hle_charge(m, length);
     if (hle_r8(m, request + IO_FLAGS) & ADIOF_NOWAIT) return ADIOERR_ALLOCFAILED;
     amiga_fatal(m, "audio.device: ADCMD_ALLOCATE would wait or steal a channel; not implemented");
     return ADIOERR_ALLOCFAILED;

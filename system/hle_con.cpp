@@ -86,24 +86,25 @@ void pixel(Machine *m, int32_t x, int32_t y, uint8_t pen) {
     }
 }
 
-uint8_t pen_at(Machine *m, int32_t x, int32_t y) {
-    uint32_t at = uint32_t(y * WB_ROW + x / 8);
-    uint8_t bit = uint8_t(0x80 >> (x & 7));
-    return uint8_t((hle_r8(m, plane(m, 0) + at) & bit ? 1 : 0) | (hle_r8(m, plane(m, 1) + at) & bit ? 2 : 0));
+// The bytes of both planes that a rectangle's rows span, the measure of the console's drawing time.
+uint32_t plane_bytes(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return x1 < x0 || y1 < y0 ? 0 : uint32_t(2 * (y1 - y0 + 1) * ((x1 >> 3) - (x0 >> 3) + 1));
 }
 
-void fill(Machine *m, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t pen) {
+uint32_t fill(Machine *m, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t pen) {
     for (int32_t y = y0; y <= y1; y++)
         for (int32_t x = x0; x <= x1; x++) pixel(m, x, y, pen);
+    return plane_bytes(x0, y0, x1, y1);
 }
 
 // A character cell: bytes 0xA0-0xFF show the font's last glyph, other non-printing bytes a blank.
-void glyph(Machine *m, int32_t x, int32_t y, uint8_t c, uint8_t fg, uint8_t bg) {
+uint32_t glyph(Machine *m, int32_t x, int32_t y, uint8_t c, uint8_t fg, uint8_t bg) {
     uint32_t g = c >= 0x20 && c < 0x80 ? c - 0x20u : c >= 0xA0 ? 95u : 0u;
     for (int32_t r = 0; r < 8; r++) {
         uint8_t bits = hle_font8[g * 8 + uint32_t(r)];
         for (int32_t i = 0; i < 8; i++) pixel(m, x + i, y + r, bits & (0x80 >> i) ? fg : bg);
     }
+    return plane_bytes(x, y, x + 7, y + 7);
 }
 
 void text(Machine *m, int32_t x, int32_t y, const char *s, uint8_t fg, uint8_t bg, int32_t right = WB_WIDTH - 1) {
@@ -213,26 +214,33 @@ void cursor(Machine *m, bool show) {
     fill(m, x, y, x + 7, y + 7, show ? PEN_BLUE : PEN_GREY);
 }
 
-void clear_cells(Machine *m, int32_t column0, int32_t row0, int32_t column1, int32_t row1) {
-    if (column1 < column0 || row1 < row0) return;
-    fill(m, cell_x(m, column0), cell_y(m, row0), cell_x(m, column1) + 7, cell_y(m, row1) + 7, PEN_GREY);
+uint32_t clear_cells(Machine *m, int32_t column0, int32_t row0, int32_t column1, int32_t row1) {
+    if (column1 < column0 || row1 < row0) return 0;
+    return fill(m, cell_x(m, column0), cell_y(m, row0), cell_x(m, column1) + 7, cell_y(m, row1) + 7, PEN_GREY);
 }
 
-// The text area moves up one row; the last row is cleared.
-void con_scroll(Machine *m) {
+// The text area moves up one row, a byte of a plane at a time (the bits outside the area kept in
+// the bytes at its edges); the last row is cleared.
+uint32_t con_scroll(Machine *m) {
     const Hle &h = hle(m);
     const int32_t x0 = cell_x(m, 0), x1 = cell_x(m, h.con_columns) - 1;
     const int32_t y0 = cell_y(m, 0), y1 = cell_y(m, h.con_rows) - 1;
-    for (int32_t y = y0; y + 8 <= y1; y++)
-        for (int32_t x = x0; x <= x1; x++) pixel(m, x, y, pen_at(m, x, y + 8));
-    clear_cells(m, 0, h.con_rows - 1, h.con_columns - 1, h.con_rows - 1);
+    for (int n = 0; n < 2; n++)
+        for (int32_t y = y0; y + 8 <= y1; y++)
+            for (int32_t b = x0 >> 3; b <= x1 >> 3; b++) {
+                const uint32_t inside = (0xFFu >> std::max(0, x0 - 8 * b)) & (0xFFu << std::max(0, 8 * b + 7 - x1)) & 0xFF;
+                const uint32_t to = plane(m, n) + uint32_t(y * WB_ROW + b), from = to + 8 * WB_ROW;
+                hle_w8(m, to, (hle_r8(m, to) & ~inside) | (hle_r8(m, from) & inside));
+            }
+    return plane_bytes(x0, y0, x1, y1 - 8) + clear_cells(m, 0, h.con_rows - 1, h.con_columns - 1, h.con_rows - 1);
 }
 
-void line_feed(Machine *m) {
+uint32_t line_feed(Machine *m) {
     Hle &h = hle(m);
     h.con_column = 0;
-    if (h.con_row + 1 >= h.con_rows) con_scroll(m);
-    else h.con_row++;
+    if (h.con_row + 1 >= h.con_rows) return con_scroll(m);
+    h.con_row++;
+    return 0;
 }
 
 int32_t param(const Hle &h, int i, int32_t fallback) {
@@ -241,7 +249,7 @@ int32_t param(const Hle &h, int i, int32_t fallback) {
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-void csi_final(Machine *m, uint8_t c) {
+uint32_t csi_final(Machine *m, uint8_t c) {
     Hle &h = hle(m);
     const int32_t n = param(h, 0, 1), last_row = h.con_rows - 1, last_column = h.con_columns - 1;
     switch (c) {
@@ -254,10 +262,9 @@ void csi_final(Machine *m, uint8_t c) {
         h.con_column = int16_t(clamp(param(h, 1, 1) - 1, 0, last_column));
         break;
     case 'J':
-        clear_cells(m, h.con_column, h.con_row, last_column, h.con_row);
-        clear_cells(m, 0, h.con_row + 1, last_column, last_row);
-        break;
-    case 'K': clear_cells(m, h.con_column, h.con_row, last_column, h.con_row); break;
+        return clear_cells(m, h.con_column, h.con_row, last_column, h.con_row) +
+               clear_cells(m, 0, h.con_row + 1, last_column, last_row);
+    case 'K': return clear_cells(m, h.con_column, h.con_row, last_column, h.con_row);
     case 'p':
         if (h.con_space_seen) {
             h.con_cursor_shown = h.con_param_count == 0 || h.con_params[0] != 0;
@@ -266,16 +273,18 @@ void csi_final(Machine *m, uint8_t c) {
         [[fallthrough]];
     default: amiga_log_once(m, LOG_CSI | c, "console: CSI sequence ending '%c' ignored", c);
     }
+    return 0;
 }
 
-// One byte through the interpreter; the caller has taken the cursor away.
-void con_put(Machine *m, uint8_t c) {
+// One byte through the interpreter; the caller has taken the cursor away. Gives the bytes of the
+// planes it drew.
+uint32_t con_put(Machine *m, uint8_t c) {
     Hle &h = hle(m);
     if (h.con_escape == ESC_SEEN) {
         h.con_escape = c == '[' ? ESC_CSI : ESC_NONE;
         h.con_param_count = 0;
         h.con_space_seen = 0;
-        return;
+        return 0;
     }
     if (h.con_escape == ESC_CSI) {
         if (c >= '0' && c <= '9') {
@@ -289,40 +298,42 @@ void con_put(Machine *m, uint8_t c) {
             h.con_space_seen = 1;
         } else {
             h.con_escape = ESC_NONE;
-            csi_final(m, c);
+            return csi_final(m, c);
         }
-        return;
+        return 0;
     }
     switch (c) {
     case 8:
         if (h.con_column > 0) h.con_column--;
-        return;
+        return 0;
     case 9: {
         int32_t next = (h.con_column / 8 + 1) * 8;
-        if (next < h.con_columns) h.con_column = int16_t(next);
-        else line_feed(m);
-        return;
+        if (next >= h.con_columns) return line_feed(m);
+        h.con_column = int16_t(next);
+        return 0;
     }
-    case 10: line_feed(m); return;
+    case 10: return line_feed(m);
     case 11:
         if (h.con_row > 0) h.con_row--;
-        return;
-    case 12:
-        clear_cells(m, 0, 0, h.con_columns - 1, h.con_rows - 1);
+        return 0;
+    case 12: {
+        const uint32_t bytes = clear_cells(m, 0, 0, h.con_columns - 1, h.con_rows - 1);
         h.con_column = h.con_row = 0;
-        return;
-    case 13: h.con_column = 0; return;
-    case 27: h.con_escape = ESC_SEEN; return;
+        return bytes;
+    }
+    case 13: h.con_column = 0; return 0;
+    case 27: h.con_escape = ESC_SEEN; return 0;
     case 0x9B:
         h.con_escape = ESC_CSI;
         h.con_param_count = 0;
         h.con_space_seen = 0;
-        return;
+        return 0;
     }
-    if (c < 32 || (c >= 0x80 && c < 0xA0)) return;
-    if (h.con_column >= h.con_columns) line_feed(m);
-    glyph(m, cell_x(m, h.con_column), cell_y(m, h.con_row), c, PEN_BLACK, PEN_GREY);
+    if (c < 32 || (c >= 0x80 && c < 0xA0)) return 0;
+    const uint32_t scrolled = h.con_column >= h.con_columns ? line_feed(m) : 0;
+    const uint32_t drawn = glyph(m, cell_x(m, h.con_column), cell_y(m, h.con_row), c, PEN_BLACK, PEN_GREY);
     h.con_column++;
+    return scrolled + drawn;
 }
 
 void put_bytes(Machine *m, const uint8_t *bytes, uint32_t n) {
@@ -480,11 +491,12 @@ int hle_con_open(Machine *m, const char *name) {
     return 1;
 }
 
-void hle_con_write(Machine *m, uint32_t buffer, uint32_t length) {
-    if (!hle(m).con_open) return;
+uint32_t hle_con_write(Machine *m, uint32_t buffer, uint32_t length) {
+    if (!hle(m).con_open || !length) return length;
     cursor(m, false);
-    for (uint32_t i = 0; i < length; i++) con_put(m, hle_r8(m, buffer + i));
+    const uint64_t n = hle_work(m, 0, length, [&](uint64_t i) { return con_put(m, hle_r8(m, buffer + uint32_t(i))); });
     cursor(m, true);
+    return uint32_t(n);
 }
 
 int32_t hle_con_read(Machine *m, uint32_t buffer, uint32_t length) {

@@ -8,8 +8,10 @@
 // OFS/FFS reader and answers at once. The Amiga-side objects (FileHandle, FileLock, DosList,
 // Process, CLI) are the published structures in Amiga memory; the host tables in the hle block
 // say which of them are ours.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "hle.h"
 #include "hle_args.h"
@@ -387,11 +389,13 @@ int32_t file_read(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length)
         return -1;
     }
     if (f.unit == UNIT_NIL) return 0;
-    uint8_t *dest = ram_buffer(m, buffer, length);
-    if (!dest) return -1;
+    // Only the bytes the file still holds are read: a large length into a small buffer is fine.
+    const uint32_t wanted = std::min(length, f.pos < f.size ? f.size - f.pos : 0);
+    uint8_t *dest = wanted ? ram_buffer(m, buffer, wanted) : nullptr;
+    if (wanted && !dest) return -1;
     const uint8_t *data = file_image(m, f, "reading");
     if (!data) return 0;
-    uint32_t n = hle_ofs_read(data, f.header, f.pos, dest, length);
+    uint32_t n = hle_ofs_read(data, f.header, f.pos, dest, wanted);
     f.pos += n;
     m->disk_access++;
     return int32_t(n);
@@ -413,15 +417,9 @@ void log_console(Machine *m, const uint8_t *bytes, uint32_t length) {
     if (n) amiga_log_guest(m, "dos: console: ", line, n);
 }
 
+// Writes to a file or NIL:; the consoles go through write_call.
 int32_t file_write(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length) {
     if (f.unit == UNIT_NIL) return int32_t(length);
-    if (on_console(f)) {
-        const uint8_t *bytes = ram_buffer(m, buffer, length);
-        if (!bytes) return -1;
-        log_console(m, bytes, length);
-        if (f.unit == UNIT_CON) hle_con_write(m, buffer, length);
-        return int32_t(length);
-    }
     const uint8_t *data = file_image(m, f, "writing");
     if (!data) return 0;
     DiskRole &role = m->roles[m->drive_role[f.unit]];
@@ -446,13 +444,48 @@ int32_t file_write(Machine *m, Hle::DosFile &f, uint32_t buffer, uint32_t length
     return int32_t(length);
 }
 
+// A write to a console, by `call`, with `done` of its bytes written before: the whole buffer must
+// lie in RAM, it goes to the log line by line, and the CON: window draws a scan line's share of
+// the bytes at a time. Gives the bytes done now, `length` once all are (or after a fatal stop).
+uint32_t console_write(Machine *m, const Hle::DosFile &f, const char *call, uint32_t buffer, uint32_t length,
+                       uint32_t done) {
+    if (!done) {
+        if (!hle_check_ram(m, call, "the buffer", buffer, length)) return length;
+        log_console(m, mem_ram(m, buffer), length);
+    }
+    if (f.unit != UNIT_CON) return length;
+    return done + hle_con_write(m, buffer + done, length - done);
+}
+
+// A write by `call` through `f`, `done` bytes of it written before the call parked. On a console
+// with bytes left it pushes `keep`, then the bytes done, and parks: the dispatcher's 1. Otherwise
+// 0, with the count written, or -1, in `written`.
+int write_call(Machine *m, const char *call, Hle::DosFile &f, uint32_t buffer, uint32_t length, uint32_t done,
+               std::initializer_list<uint32_t> keep, int32_t &written) {
+    written = int32_t(length);
+    if (!on_console(f)) {
+        written = file_write(m, f, buffer, length);
+        return 0;
+    }
+    done = console_write(m, f, call, buffer, length, done);
+    if (done == length || m->fatal) return 0;
+    for (uint32_t value : keep) hle_push32(m, value);
+    hle_push32(m, done);
+    return hle_resume_later(m);
+}
+
+// Up to `length` bytes of a file from its position, which does not move; 0 at its end (or after a
+// fatal stop).
+uint32_t file_peek(Machine *m, const Hle::DosFile &f, uint8_t *bytes, uint32_t length) {
+    if (f.unit == UNIT_NIL) return 0;
+    const uint8_t *data = file_image(m, f, "reading");
+    return data ? hle_ofs_read(data, f.header, f.pos, bytes, length) : 0;
+}
+
 // One byte of a file, or -1 at its end (or after a fatal stop).
 int32_t file_getc(Machine *m, Hle::DosFile &f) {
-    if (f.unit == UNIT_NIL) return -1;
-    const uint8_t *data = file_image(m, f, "reading");
-    if (!data) return -1;
     uint8_t byte;
-    if (hle_ofs_read(data, f.header, f.pos, &byte, 1) != 1) return -1;
+    if (file_peek(m, f, &byte, 1) != 1) return -1;
     f.pos++;
     return byte;
 }
@@ -605,8 +638,13 @@ int lvo_read(Machine *m) {
 }
 
 int lvo_write(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const Cpu &c = cpu(m);
-    if (Hle::DosFile *f = handle_arg(m, c.d[1])) set_d0(m, uint32_t(file_write(m, *f, c.d[2], c.d[3])));
+    Hle::DosFile *f = handle_arg(m, c.d[1]);
+    int32_t written;
+    if (!f) return 0;
+    if (const int parked = write_call(m, "dos Write", *f, c.d[2], c.d[3], done, {}, written)) return parked;
+    set_d0(m, uint32_t(written));
     return 0;
 }
 
@@ -805,12 +843,6 @@ int lvo_fgetc(Machine *m) {
     return 0;
 }
 
-// Write through the handle in D1 from the registers' buffer; the count, or -1.
-int32_t write_arg(Machine *m, uint32_t buffer, uint32_t length) {
-    Hle::DosFile *f = handle_arg(m, cpu(m).d[1]);
-    return f ? file_write(m, *f, buffer, length) : 0;
-}
-
 // A byte or string written from host memory goes through a scratch buffer in Amiga memory.
 int32_t write_host(Machine *m, uint32_t fh, const char *text, uint32_t length) {
     uint32_t buffer = hle_alloc(m, length + 1, MEMF_PUBLIC, 0);
@@ -820,7 +852,9 @@ int32_t write_host(Machine *m, uint32_t fh, const char *text, uint32_t length) {
     }
     for (uint32_t i = 0; i < length; i++) hle_w8(m, buffer + i, uint8_t(text[i]));
     Hle::DosFile *f = handle_arg(m, fh);
-    int32_t n = f ? file_write(m, *f, buffer, length) : 0;
+    int32_t n = 0;
+    if (f && on_console(*f)) n = int32_t(console_write(m, *f, "dos FPutC", buffer, length, 0)); // one byte: one step
+    else if (f) n = file_write(m, *f, buffer, length);
     hle_free(m, buffer, length + 1);
     return n;
 }
@@ -841,37 +875,59 @@ int lvo_unget_c(Machine *m) {
 }
 
 int lvo_fwrite(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const Cpu &c = cpu(m);
-    set_d0(m, write_arg(m, c.d[2], c.d[3] * c.d[4]) == -1 ? 0 : c.d[4]);
+    Hle::DosFile *f = handle_arg(m, c.d[1]);
+    int32_t written = 0;
+    if (f)
+        if (const int parked = write_call(m, "dos FWrite", *f, c.d[2], c.d[3] * c.d[4], done, {}, written)) return parked;
+    set_d0(m, written == -1 ? 0 : c.d[4]);
     return 0;
 }
 
 int lvo_fgets(Machine *m) {
     Hle::DosFile *f = buffered_file(m, "FGets");
     if (!f) return 0;
+    // A piece of the file at a time, up to the line's end: the line goes into the buffer, which
+    // must lie in RAM as far as it is filled, as machine time.
     uint32_t buffer = cpu(m).d[2], size = cpu(m).d[3], stored = 0;
-    while (size > 1 && stored < size - 1) {
-        int32_t byte = file_getc(m, *f);
-        if (byte < 0) break;
-        hle_w8(m, buffer + stored++, uint32_t(byte));
-        if (byte == '\n') break;
+    for (bool line_end = false; !line_end && size > 1 && stored < size - 1;) {
+        uint8_t piece[256];
+        const uint32_t n = file_peek(m, *f, piece, std::min<uint32_t>(sizeof piece, size - 1 - stored));
+        const uint8_t *end = static_cast<const uint8_t *>(std::memchr(piece, '\n', n));
+        const uint32_t taken = end ? uint32_t(end - piece) + 1 : n;
+        if (!taken || !hle_check_ram(m, "dos FGets", "the buffer", buffer, uint64_t(stored) + taken + 1)) break;
+        std::memcpy(mem_ram_span(m, buffer + stored, taken), piece, taken);
+        hle_charge(m, taken);
+        f->pos += taken, stored += taken;
+        line_end = end != nullptr;
     }
+    if (m->fatal) return 0;
     if (size) hle_w8(m, buffer + stored, 0);
     set_d0(m, stored ? buffer : 0);
     return 0;
 }
 
-uint32_t string_length(Machine *m, uint32_t address) {
-    uint32_t n = 0;
-    while (hle_r8(m, address + n)) n++;
-    return n;
-}
-
-int lvo_fputs(Machine *m) {
-    uint32_t text = cpu(m).d[2];
-    set_d0(m, write_arg(m, text, string_length(m, text)) == -1 ? 0xFFFFFFFFu : 0);
+// FPuts and PutStr: the string's length is measured once and pushed below the bytes done while
+// the call is parked.
+int put_string(Machine *m, const char *call, uint32_t fh, uint32_t text, uint32_t failed) {
+    uint32_t done = 0, length;
+    if (hle_resumed(m)) {
+        done = hle_pop32(m);
+        length = hle_pop32(m);
+    } else {
+        length = hle_string_length(m, call, text);
+        if (m->fatal) return 0;
+    }
+    Hle::DosFile *f = handle_arg(m, fh);
+    int32_t written = 0;
+    if (f)
+        if (const int parked = write_call(m, call, *f, text, length, done, {length}, written)) return parked;
+    set_d0(m, written == -1 ? failed : 0);
     return 0;
 }
+
+int lvo_fputs(Machine *m) { return put_string(m, "dos FPuts", cpu(m).d[1], cpu(m).d[2], 0xFFFFFFFFu); }
 
 int lvo_flush(Machine *m) {
     set_d0(m, 0xFFFFFFFFu);
@@ -1005,35 +1061,45 @@ int lvo_free_args(Machine *m) {
 }
 
 int lvo_write_chars(Machine *m) {
+    const uint32_t done = hle_resumed(m) ? hle_pop32(m) : 0;
     const Cpu &c = cpu(m);
-    if (Hle::DosFile *f = handle_arg(m, process_field(m, PR_COS))) file_write(m, *f, c.d[1], c.d[2]);
+    int32_t written;
+    if (Hle::DosFile *f = handle_arg(m, process_field(m, PR_COS)))
+        if (const int parked = write_call(m, "dos WriteChars", *f, c.d[1], c.d[2], done, {}, written)) return parked;
     set_d0(m, c.d[2]);
     return 0;
 }
 
-int lvo_put_str(Machine *m) {
-    uint32_t text = cpu(m).d[1];
-    if (Hle::DosFile *f = handle_arg(m, process_field(m, PR_COS))) file_write(m, *f, text, string_length(m, text));
-    set_d0(m, 0);
-    return 0;
-}
+int lvo_put_str(Machine *m) { return put_string(m, "dos PutStr", process_field(m, PR_COS), cpu(m).d[1], 0); }
 
 // The text is measured first, so that it is written whole however long it is.
+// On a console the text's buffer and length are pushed below the bytes done while it is parked.
 int lvo_vprintf(Machine *m) {
-    uint32_t format = cpu(m).d[1], args = cpu(m).d[2]; // a null argument array is fine
-    HleFmtOut text{};
-    hle_fmt_out(m, format, args, text);
-    uint32_t length = text.length;
-    if (m->fatal) return 0;
-    text = HleFmtOut{nullptr, length, hle_alloc(m, length + 1, MEMF_PUBLIC, 0), 0};
-    if (!text.address) {
-        set_ioerr(m, ERROR_NO_FREE_STORE);
-        set_d0(m, 0xFFFFFFFFu);
-        return 0;
+    uint32_t done = 0, buffer, length;
+    if (hle_resumed(m)) {
+        done = hle_pop32(m);
+        buffer = hle_pop32(m);
+        length = hle_pop32(m);
+    } else {
+        const uint32_t format = cpu(m).d[1], args = cpu(m).d[2]; // a null argument array is fine
+        HleFmtOut text{};
+        hle_fmt_out(m, format, args, text);
+        length = text.length;
+        if (m->fatal) return 0;
+        text = HleFmtOut{nullptr, length, hle_alloc(m, length + 1, MEMF_PUBLIC, 0), 0};
+        if (!text.address) {
+            set_ioerr(m, ERROR_NO_FREE_STORE);
+            set_d0(m, 0xFFFFFFFFu);
+            return 0;
+        }
+        hle_fmt_out(m, format, args, text);
+        buffer = text.address;
     }
-    hle_fmt_out(m, format, args, text);
-    if (Hle::DosFile *f = handle_arg(m, process_field(m, PR_COS))) file_write(m, *f, text.address, length);
-    hle_free(m, text.address, length + 1);
+    int32_t written;
+    if (Hle::DosFile *f = handle_arg(m, process_field(m, PR_COS)))
+        if (const int parked = write_call(m, "dos VPrintf", *f, buffer, length, done, {length, buffer}, written))
+            return parked;
+    hle_free(m, buffer, length + 1);
     set_d0(m, length);
     return 0;
 }

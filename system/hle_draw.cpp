@@ -358,44 +358,46 @@ int lvo_text_length(Machine *m) {
     return 0;
 }
 
-// One character of a Text, with its pen position before the kern: the glyph's points that fall in
-// the clip rectangle (no others are read), in the pen; gives the bytes of the planes it spans.
+// A Text's characters are drawn a glyph row at a time: the rows of the font that fall in the clip
+// rectangle are the same for every character.
 struct TextRun {
     uint32_t font, string, data, modulo, fg;
     int32_t top, height, spacing;
+    int64_t first_row, last_row; // of the glyphs, in the clip (none when first > last)
+    uint64_t units_per_char() const { return first_row <= last_row ? uint64_t(last_row - first_row + 1) : 1; }
 };
 
-uint32_t text_glyph(const DrawContext &c, const TextRun &t, const Glyph &g, int64_t x) {
+// Row `first_row + j` of a character's glyph, with its pen position before the kern: the glyph's
+// points there that fall in the clip rectangle (no others are read), in the pen; its first row
+// checks that all its rows' data lie in RAM. Gives the bytes of the planes the row spans.
+uint32_t text_glyph_row(const DrawContext &c, const TextRun &t, const Glyph &g, int64_t x, uint64_t j) {
     Machine *m = c.m;
     const int64_t left = bounded(x + g.kern);
     const uint32_t first = g.loc >> 16, width = g.loc & 0xFFFF;
-    const int64_t r0 = std::max<int64_t>(0, int64_t(c.clip.min_y) - c.offset_y - t.top);
-    const int64_t r1 = std::min<int64_t>(t.height - 1, int64_t(c.clip.max_y) - c.offset_y - t.top);
     const int64_t i0 = std::max<int64_t>(0, int64_t(c.clip.min_x) - c.offset_x - left);
     const int64_t i1 = std::min<int64_t>(int64_t(width) - 1, int64_t(c.clip.max_x) - c.offset_x - left);
-    if (r0 > r1 || i0 > i1) return 1;
-    if (!hle_check_rows(m, "graphics Text", "the font's glyph data", t.data, t.modulo, r0, r1, (first + i0) / 8,
-                        (first + i1) / 8))
+    if (t.first_row > t.last_row || i0 > i1) return 1;
+    if (!j && !hle_check_rows(m, "graphics Text", "the font's glyph data", t.data, t.modulo, t.first_row, t.last_row,
+                              (first + i0) / 8, (first + i1) / 8))
         return 1;
-    for (int64_t r = r0; r <= r1; r++) {
-        const uint32_t row = t.data + uint32_t(r) * t.modulo;
-        for (int64_t i = i0; i <= i1; i++) {
-            const uint32_t bit = first + uint32_t(i);
-            if (hle_r8(m, row + bit / 8) & bit_of(int32_t(bit)))
-                draw_point(c, int32_t(left + i), t.top + int32_t(r), t.fg);
-        }
+    const int64_t r = t.first_row + int64_t(j);
+    const uint32_t row = t.data + uint32_t(r) * t.modulo;
+    for (int64_t i = i0; i <= i1; i++) {
+        const uint32_t bit = first + uint32_t(i);
+        if (hle_r8(m, row + bit / 8) & bit_of(int32_t(bit))) draw_point(c, int32_t(left + i), t.top + int32_t(r), t.fg);
     }
-    return uint32_t((r1 - r0 + 1) * ((i1 - i0) / 8 + 1) * c.depth);
+    return uint32_t(((i1 - i0) / 8 + 1) * c.depth);
 }
 
-// The JAM2 background's fill, then a character at a time. While the call is parked it has pushed
-// the pen position before the next character and the whole advance (as 64-bit values) and the
-// units done.
+// The JAM2 background's fill, then a glyph row at a time. While the call is parked it has pushed
+// the pen position before the current character and the whole advance (as 64-bit values) and the
+// units done (64 bits: 65535 characters of up to 65535 rows).
 int lvo_text(Machine *m) {
-    uint32_t done = 0;
+    uint64_t done = 0;
     int64_t x = 0, advance = 0;
     if (hle_resumed(m)) {
-        done = hle_pop32(m);
+        const uint32_t done_high = hle_pop32(m), done_low = hle_pop32(m);
+        done = uint64_t(done_high) << 32 | done_low;
         const uint32_t x_high = hle_pop32(m), x_low = hle_pop32(m), a_high = hle_pop32(m), a_low = hle_pop32(m);
         x = int64_t(uint64_t(x_high) << 32 | x_low);
         advance = int64_t(uint64_t(a_high) << 32 | a_low);
@@ -415,9 +417,17 @@ int lvo_text(Machine *m) {
     DrawContext c;
     if (!draw_open(m, rp, c)) return 0;
     const int64_t start = read_s16(m, rp + RP_CP_X);
-    const TextRun t{font, cpu.a[0], hle_r32(m, font + TF_CHARDATA), hle_r16(m, font + TF_MODULO), hle_r8(m, rp + RP_FGPEN),
-                    read_s16(m, rp + RP_CP_Y) - hle_r16(m, font + TF_BASELINE), hle_r16(m, font + TF_YSIZE),
-                    read_s16(m, rp + RP_TXSPACING)};
+    const int32_t top = read_s16(m, rp + RP_CP_Y) - hle_r16(m, font + TF_BASELINE), height = hle_r16(m, font + TF_YSIZE);
+    const TextRun t{font,
+                    cpu.a[0],
+                    hle_r32(m, font + TF_CHARDATA),
+                    hle_r16(m, font + TF_MODULO),
+                    hle_r8(m, rp + RP_FGPEN),
+                    top,
+                    height,
+                    read_s16(m, rp + RP_TXSPACING),
+                    std::max<int64_t>(0, int64_t(c.clip.min_y) - c.offset_y - top),
+                    std::min<int64_t>(height - 1, int64_t(c.clip.max_y) - c.offset_y - top)};
     if (!hle_resumed(m)) {
         x = start;
         advance = text_width(m, rp, font, t.string, count);
@@ -427,21 +437,26 @@ int lvo_text(Machine *m) {
     const Fill background = draw_fill_of(c, (c.mode & (JAM2 | COMPLEMENT)) == JAM2 ? box : Rect{0, 0, -1, -1});
     const Rect rows = intersect(moved({c.clip.min_x, t.top, c.clip.max_x, t.top + t.height - 1}, 0, c.offset_y), c.clip);
     if (!draw_check(c, "graphics Text", rows)) return 0;
-    const uint32_t bg = hle_r8(m, rp + RP_BGPEN), fills = uint32_t(background.units());
-    done = uint32_t(hle_work(m, done, fills + count, [&](uint64_t i) {
+    const uint32_t bg = hle_r8(m, rp + RP_BGPEN);
+    const uint64_t fills = background.units(), per_char = t.units_per_char(), total = fills + count * per_char;
+    uint64_t glyph_char = ~uint64_t(0);
+    Glyph g{};
+    done = hle_work(m, done, total, [&](uint64_t i) {
         if (i < fills) return draw_fill_unit(c, background, bg, i);
-        const Glyph g = draw_glyph(m, font, hle_r8(m, t.string + uint32_t(i - fills)));
-        const uint32_t ticks = text_glyph(c, t, g, x);
-        x += g.kern + g.space + t.spacing;
-        return ticks;
-    }));
+        const uint64_t k = (i - fills) / per_char, j = (i - fills) % per_char;
+        if (k != glyph_char) g = draw_glyph(m, font, hle_r8(m, t.string + uint32_t(k))), glyph_char = k;
+        const uint32_t bytes = text_glyph_row(c, t, g, x, j);
+        if (j == per_char - 1) x += g.kern + g.space + t.spacing;
+        return bytes;
+    });
     if (m->fatal) return 0;
-    if (done < fills + count) {
+    if (done < total) {
         hle_push32(m, uint32_t(uint64_t(advance)));
         hle_push32(m, uint32_t(uint64_t(advance) >> 32));
         hle_push32(m, uint32_t(uint64_t(x)));
         hle_push32(m, uint32_t(uint64_t(x) >> 32));
-        hle_push32(m, done);
+        hle_push32(m, uint32_t(done));
+        hle_push32(m, uint32_t(done >> 32));
         return hle_resume_later(m);
     }
     hle_w16(m, rp + RP_CP_X, uint32_t(uint64_t(start + advance)));
@@ -561,9 +576,14 @@ int lvo_read_pixel(Machine *m) {
         set_d0(m, 0xFFFFFFFF);
         return 0;
     }
+    const int32_t bx = x + c.offset_x, by = y + c.offset_y;
     uint32_t pen = 0;
-    for (uint32_t n = 0; n < c.depth; n++)
-        if (plane_bit(m, c.planes[n], c.bytes_per_row, x + c.offset_x, y + c.offset_y)) pen |= 1u << n;
+    for (uint32_t n = 0; n < c.depth; n++) {
+        if (!hle_check_rows(m, "graphics ReadPixel", hle_plane_names[n], c.planes[n], c.bytes_per_row, by, by, bx >> 3,
+                            bx >> 3))
+            return 0;
+        if (plane_bit(m, c.planes[n], c.bytes_per_row, bx, by)) pen |= 1u << n;
+    }
     set_d0(m, pen);
     return 0;
 }
@@ -573,7 +593,11 @@ int lvo_write_pixel(Machine *m) {
     if (refuse_inversvid(m, "WritePixel", hle_r8(m, rp + RP_DRAWMODE))) return 0;
     DrawContext c;
     if (!draw_open(m, rp, c)) return 0;
-    const bool drawn = draw_point(c, s16(m->cpu.d[0]), s16(m->cpu.d[1]), hle_r8(m, rp + RP_FGPEN));
+    const int32_t x = s16(m->cpu.d[0]), y = s16(m->cpu.d[1]);
+    if (visible(c, x, y) &&
+        !draw_check(c, "graphics WritePixel", moved({x, y, x, y}, c.offset_x, c.offset_y)))
+        return 0;
+    const bool drawn = draw_point(c, x, y, hle_r8(m, rp + RP_FGPEN));
     set_d0(m, drawn ? 0 : 0xFFFFFFFF);
     return 0;
 }

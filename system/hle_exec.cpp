@@ -31,6 +31,9 @@ constexpr uint32_t STUB_NEG_SIZE = 4092, STUB_BLOCK = 4190; // 682 vectors, the 
 // The longest format, and string argument, RawDoFmt reads before it takes the text for one
 // without an end.
 constexpr uint32_t FMT_TEXT_MAX = 65536;
+// A formatted text longer than RAM could be held nowhere (65,536 directives of strings that long
+// would make billions of characters); the formatter stops the machine rather than count them.
+constexpr uint32_t FMT_OUTPUT_MAX = AMIGA_RAM_SIZE;
 // Log-once keys of the misuses exec lets pass.
 constexpr uint32_t LOG_FREE_TWICE = 0xF0000000, LOG_FREE_PAST_HEADER = 0xF0000001, LOG_RELEASE_UNHELD = 0xF0000002;
 
@@ -304,9 +307,30 @@ int lvo_cause(Machine *m) {
 
 // ---- Memory LVOs.
 
+// AllocMem and AllocVec clear a MEMF_CLEAR block as machine time, the scan line's share at a time:
+// D0 holds the result, A1 and D1 (scratch) what is left to clear.
+int clear_step(Machine *m) {
+    Cpu &c = m->cpu;
+    const uint32_t n = hle_work_bytes(m, c.d[1]);
+    clear_block(m, c.a[1], n);
+    c.a[1] += n, c.d[1] -= n;
+    return c.d[1] ? hle_resume_later(m) : 0;
+}
+
+// The block of `size` bytes at `address` is the call's result; with MEMF_CLEAR it is cleared,
+// up to the end of its last 8 bytes as the allocator hands them out.
+int alloc_result(Machine *m, uint32_t address, uint32_t size, uint32_t requirements) {
+    set_d0(m, address);
+    if (!address || !(requirements & MEMF_CLEAR)) return 0;
+    m->cpu.a[1] = address;
+    m->cpu.d[1] = uint32_t((uint64_t(address & 7) + size + 7) & ~uint64_t(7)) - (address & 7);
+    return clear_step(m);
+}
+
 int lvo_alloc_mem(Machine *m) {
-    set_d0(m, hle_alloc(m, m->cpu.d[0], m->cpu.d[1], 0));
-    return 0;
+    if (hle_resumed(m)) return clear_step(m);
+    const uint32_t size = m->cpu.d[0], requirements = m->cpu.d[1];
+    return alloc_result(m, hle_alloc(m, size, requirements & ~MEMF_CLEAR, 0), size, requirements);
 }
 
 int lvo_alloc_abs(Machine *m) {
@@ -347,11 +371,12 @@ int lvo_free_entry(Machine *m) {
 }
 
 int lvo_alloc_vec(Machine *m) {
-    uint32_t size = m->cpu.d[0];
-    uint32_t block = size <= 0xFFFFFFF0u ? hle_alloc(m, size + 4, m->cpu.d[1], 0) : 0;
-    if (block) hle_w32(m, block, size + 4);
-    set_d0(m, block ? block + 4 : 0);
-    return 0;
+    if (hle_resumed(m)) return clear_step(m);
+    const uint32_t size = m->cpu.d[0], requirements = m->cpu.d[1];
+    const uint32_t block = size <= 0xFFFFFFF0u ? hle_alloc(m, size + 4, requirements & ~MEMF_CLEAR, 0) : 0;
+    if (!block) return alloc_result(m, 0, 0, 0);
+    hle_w32(m, block, size + 4);
+    return alloc_result(m, block + 4, size, requirements);
 }
 
 int lvo_free_vec(Machine *m) {
@@ -856,12 +881,22 @@ void init_struct(Machine *m, uint32_t table, uint32_t base) {
     amiga_fatal(m, "InitStruct: the table at 0x%06X has no end", table);
 }
 
-// The resident tag of a segment's first hunk: the word 0x4AFC followed by its own address.
+// The resident tag of a segment's first hunk: the word 0x4AFC followed by its own address. The
+// hunk's size is the long before it in memory, where the program may have changed it: a hunk that
+// runs outside RAM stops the machine. The search is machine time, a tick for 4 bytes read.
 uint32_t find_romtag(Machine *m, uint32_t seglist) {
-    uint32_t hunk = seglist << 2, start = hunk + 4, size = hle_r32(m, hunk - 4);
-    uint32_t end = size >= 8 ? start + (size - 8) : start;
-    for (uint32_t a = start; a + RT_SIZE <= end; a += 2)
-        if (hle_r16(m, a) == 0x4AFC && hle_r32(m, a + 2) == a) return a;
+    const uint32_t hunk = seglist << 2, start = hunk + 4, size = hle_r32(m, hunk - 4);
+    const uint32_t length = size >= 8 ? size - 8 : 0;
+    if (!hle_check_ram(m, "exec OpenLibrary", "the first hunk from LIBS:", start, length)) return 0;
+    const uint8_t *p = mem_ram(m, start);
+    for (uint32_t at = 0; at + RT_SIZE <= length; at += 2) {
+        const uint32_t a = start + at;
+        if (p[at] == 0x4A && p[at + 1] == 0xFC && hle_r32(m, a + 2) == a) {
+            hle_charge(m, at);
+            return a;
+        }
+    }
+    hle_charge(m, length);
     return 0;
 }
 
@@ -1226,6 +1261,11 @@ uint32_t hle_fmt_out(Machine *m, uint32_t format, uint32_t data, HleFmtOut &out)
             amiga_fatal(m, "exec RawDoFmt: the format at 0x%06X has no end", format);
             return 0;
         }
+        if (out.length > FMT_OUTPUT_MAX) {
+            amiga_fatal(m, "exec RawDoFmt: the text of the format at 0x%06X runs past %u characters, more than memory",
+                        format, FMT_OUTPUT_MAX);
+            return 0;
+        }
         char ch = next();
         if (!ch) break;
         if (ch != '%') {
@@ -1334,6 +1374,7 @@ void hle_exec_lib_continue(Machine *m, const Hle::Frame &frame) {
 int hle_exec_make_library(Machine *m, const char *name, uint32_t seglist, uint32_t version) {
     Cpu &c = m->cpu;
     uint32_t tag = find_romtag(m, seglist);
+    if (m->fatal) return 0;
     if (!tag) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): LIBS:%s has no ROMTag in its first hunk", name, name);
         return 0;

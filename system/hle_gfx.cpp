@@ -160,29 +160,6 @@ int32_t first_line(Machine *m, uint32_t dsp) {
     return first & 0x10000 ? int32_t(past + (first >> 24)) : 0;
 }
 
-// The next ViewPort to merge after the one at (`line`, `index`): the copper's lines must never go
-// back, so ViewPorts go by their first lines, and in list order where those are equal. Moves
-// `line` and `index` on to the one found; 0 when none is left.
-uint32_t next_vport(Machine *m, uint32_t view, int32_t &line, int32_t &index) {
-    uint32_t best = 0;
-    int32_t best_line = 0, best_index = 0, i = 0;
-    for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT), steps = 0;
-         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT), i++) {
-        const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
-        if (!dsp) continue;
-        const int32_t l = first_line(m, dsp);
-        const bool after = l > line || (l == line && i > index);
-        if (after && (!best || l < best_line || (l == best_line && i < best_index))) {
-            best = vp;
-            best_line = l;
-            best_index = i;
-        }
-    }
-    line = best_line;
-    index = best_index;
-    return m->fatal ? 0 : best;
-}
-
 void set_cop2lc(Machine *m, uint32_t list) {
     hle_w16(m, COP2LC, list >> 16);
     hle_w16(m, COP2LC + 2, list & 0xFFFF);
@@ -558,11 +535,34 @@ void hle_gfx_make_vport(Machine *m, uint32_t view, uint32_t vp) {
     hle_w16(m, dsp + CL_COUNT, list.count);
 }
 
+// The ViewPorts MrgCop merges: a frame's lines could not show more, each starting on a line of its
+// own.
+constexpr uint32_t MRGCOP_MAX_VPORTS = SCHED_FRAME_LINES;
+
 void hle_gfx_mrgcop(Machine *m, uint32_t view) {
-    uint32_t n = 1; // the end WAIT
+    // The copper's lines must never go back, so the ViewPorts with compiled blocks go by their
+    // first lines, and in list order where those are equal.
+    struct Placed {
+        int32_t line;
+        uint32_t dsp;
+    } placed[MRGCOP_MAX_VPORTS];
+    uint32_t n = 1, vports = 0; // the end WAIT
     for (uint32_t vp = hle_r32(m, view + VIEW_VIEWPORT), steps = 0;
-         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT))
-        if (uint32_t dsp = hle_r32(m, vp + VP_DSPINS)) n += hle_r16(m, dsp + CL_COUNT);
+         vp && hle_walk_on(m, steps, "the View's ViewPort chain", view); vp = hle_r32(m, vp + VP_NEXT)) {
+        const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
+        if (!dsp) continue;
+        if (vports == MRGCOP_MAX_VPORTS) {
+            amiga_fatal(m, "MrgCop: a View of more than %u ViewPorts with copper lists, more than a frame has lines",
+                        MRGCOP_MAX_VPORTS);
+            return;
+        }
+        // In order as they come, after those of the same line or before (no host memory to sort in).
+        const Placed next{first_line(m, dsp), dsp};
+        uint32_t at = vports++;
+        for (; at && placed[at - 1].line > next.line; at--) placed[at] = placed[at - 1];
+        placed[at] = next;
+        n += hle_r16(m, dsp + CL_COUNT);
+    }
     if (m->fatal) return;
     uint32_t cpr = hle_r32(m, view + VIEW_LOFCPRLIST);
     if (!cpr) {
@@ -590,9 +590,8 @@ void hle_gfx_mrgcop(Machine *m, uint32_t view) {
     // one for the rest of the frame.
     uint32_t at = start;
     bool wrapped = false;
-    int32_t line = INT32_MIN, index = -1;
-    for (uint32_t vp; (vp = next_vport(m, view, line, index));) {
-        const uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
+    for (uint32_t k = 0; k < vports; k++) {
+        const uint32_t dsp = placed[k].dsp;
         const uint32_t block = hle_r32(m, dsp + CL_COPLSTART), count = hle_r16(m, dsp + CL_COUNT);
         hle_w32(m, dsp + CL_COPPTR, at);
         for (uint32_t i = 0; i < count; i++) {

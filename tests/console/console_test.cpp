@@ -256,6 +256,20 @@ TEST(Console, DosAsksForAMissingVolumeUntilItIsInserted) {
     ASSERT_TRUE(run_until(m, [] { return printed("open failed, IoErr 218"); })) << log_text();
 }
 
+TEST(Console, ALongWriteTakesMachineTimeAcrossFrames) {
+    // 40,000 characters of 16 bits by 8 rows in two planes, a tick for four bytes: more than two
+    // frames of 142,102 ticks, drawn a scan line's share at a time and counted as one call.
+    Machine *m = boot_disk(DISK, "con long\n");
+    ASSERT_TRUE(run_until(m, [] { return printed("long frames 2 wrote 40000") || printed("long frames 3 wrote 40000"); }))
+        << m->fatal_text << log_text();
+    EXPECT_EQ(m->hle.lvo_calls[5][330 / 6], 1u);
+    run_frames(m, 2);
+    // The last line of 30 letters over the one before it, and the cursor after it.
+    EXPECT_TRUE(row_shows(m, 0, std::string(30, 'Z')));
+    for (int column = 31; column < 69; column++) EXPECT_TRUE(cell_shows(m, column, 0, 'Y')) << column;
+    EXPECT_TRUE(row_shows(m, 1, " ")) << "no line feed";
+}
+
 TEST(Console, RequestsItCannotHonourStopTheMachine) {
     const struct {
         const char *script, *fatal;
@@ -268,6 +282,11 @@ TEST(Console, RequestsItCannotHonourStopTheMachine) {
         {"con idcmp\n", "EasyRequestArgs: IDCMP flags 0x00008008 are not implemented (only IDCMP_DISKINSERTED)"},
         {"con lines\n", "EasyRequestArgs: more than 16 lines or 8 gadgets is not implemented"},
         {"con wide\n", "EasyRequestArgs: a 744 x 60 requester does not fit the Workbench screen"},
+        // What a write would read lies beyond memory: refused before any of it is drawn.
+        {"con huge\n", "dos Write: the buffer at 0x001000, 2147483647 bytes, runs outside memory"},
+        {"con endless\n", "dos FPuts: the string at 0xC7FFF0 has no end in memory"},
+        {"con longtext\n",
+         "exec RawDoFmt: the text of the format at 0xC00000 runs past 2621440 characters, more than memory"},
     };
     for (const auto &c : cases) {
         Machine *m = boot_disk(DISK, c.script);

@@ -222,6 +222,8 @@ TEST(AudioDevice, RefusedRequestsStopTheMachine) {
         {"audio ninth\n", "audio.device: more than 8 writes queued on channel 0"},
         {"audio pervolsync\n", "audio.device: ADCMD_PERVOL with ADIOF_SYNCCYCLE is not implemented"},
         {"audio read\n", "audio.device command 2 is not implemented"},
+        {"audio hugemap\n",
+         "audio.device ADCMD_ALLOCATE: the allocation map at 0x001000, 2147483647 bytes, runs outside memory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);

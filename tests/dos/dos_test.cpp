@@ -137,6 +137,7 @@ TEST(DosBoot, RunsTheStartupSequenceToEndcli) {
         "dos: console: open s:nothing: fails, IoErr 205",
         "dos: console: open s: fails, IoErr 212",
         "dos: console: seek: size 5, to the end from 0, past it -1 (IoErr 219), back to 0 from 5",
+        "dos: console: read the rest: 4 bytes, then 0",
         "dos: console: fgets: line \"ab|\"",
         "dos: console: fgets: line \"cd\"",
         "dos: console: fgets: end \"\"",
@@ -385,6 +386,7 @@ TEST(DosStops, MisusesStopTheMachine) {
         {"probe files\n", nullptr, "dos: more than 15 files open"},
         {"probe foreign\n", nullptr, "dos: 0x004000 is not a FileHandle this runtime opened"},
         {"probe pastend\n", nullptr, "dos: writing past the end of a file is not implemented (11 bytes at 590 of 600)"},
+        {"probe fgetsend\n", nullptr, "dos FGets: the buffer at 0x1FFFFE, 4 bytes, runs outside memory"},
         // Entries the boot ran, entered again by a command.
         {"probe reinit\n", nullptr,
          "dos.library's resident init (0xF0F41C) entered again: dos has booted, and its init runs once per boot"},

@@ -249,6 +249,10 @@ TEST(DrawStops, RefusedRequestsStopTheMachine) {
                                    "memory in rows 100 to 100"},
         {"refuse draw-huge\n",
          "graphics Draw: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside memory in rows 0 to 100"},
+        {"refuse readpixel-huge\n", "graphics ReadPixel: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside "
+                                     "memory in rows 100 to 100"},
+        {"refuse writepixel-huge\n", "graphics WritePixel: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs "
+                                      "outside memory in rows 100 to 100"},
         {"refuse blit-huge\n", "graphics BltBitMap: BitMap plane 0 at 0x00010000, 65534 bytes a row, runs outside "
                                "memory in rows 100 to 100"},
         {"refuse glyphs-outside\n", "graphics Text: the font's glyph data at 0x001FFFFE, 256 bytes a row, runs "
@@ -286,8 +290,13 @@ TEST(DrawTime, LongCallsTakeMachineTimeAcrossFrames) {
     EXPECT_STREQ(m->fatal_text, SCRIPT_END) << log_text();
     EXPECT_TRUE(printed("copy frames 1 ok") || printed("copy frames 2 ok")) << log_text();
     EXPECT_TRUE(printed("fill frames 1 ok") || printed("fill frames 2 ok")) << log_text();
+    // 1,000,000 bytes cleared; one glyph of 128 bytes a row in eight planes, 600 rows of it.
+    EXPECT_TRUE(printed("clear frames 1 ok") || printed("clear frames 2 ok")) << log_text();
+    EXPECT_TRUE(printed("text frames 1 ok") || printed("text frames 2 ok")) << log_text();
     EXPECT_EQ(m->hle.lvo_calls[0][624 / 6], 1u);
     EXPECT_EQ(m->hle.lvo_calls[1][234 / 6], 1u);
+    EXPECT_EQ(m->hle.lvo_calls[0][684 / 6], 2u); // AllocVec, twice
+    EXPECT_EQ(m->hle.lvo_calls[1][60 / 6], 1u);
 }
 
 TEST(DrawCalls, OnlyItsOwnVectors) {

@@ -400,6 +400,9 @@ TEST(GfxStops, RefusedRequestsStopTheMachine) {
         {"refuse opcode\n", "MakeVPort: user copper instruction 2 is not implemented"},
         {"refuse moves 112\n", SCRIPT_END}, // 16 of the ViewPort's own: 128 in all
         {"refuse moves 113\n", "MakeVPort: more than 128 copper instructions"},
+        {"refuse viewports 313\n", SCRIPT_END},
+        {"refuse viewports 314\n",
+         "MrgCop: a View of more than 313 ViewPorts with copper lists, more than a frame has lines"},
         {"refuse chiprev\n", "graphics SetChipRev(0x00000003) is not implemented; only SETCHIPREV_BEST is"},
         {"refuse overlap\n", "BltBitMap between overlapping planes of strides 8 and 10"},
     };

@@ -9,9 +9,13 @@
  *            does, with LoadView(NULL) and a copper list of its own; then writes FMODE itself,
  *            first with the CPU, then in its own list (with the vertical-blank interrupt held
  *            off past the list's write). It pauses for the host after each step
+ *   long     writes 40,000 bytes to a CON: window with one FWrite, lines of 69 letters each ended
+ *            by a carriage return, and prints the frames the call took and what it returned
  * and the misuses that stop the machine: twice (a second window), badname, nofit, far (a left
- * edge near the largest int), onwindow (a requester on a window), idcmp, lines, wide. After each
- * line ending in "..." it gives the host a fifth of a second to look at the screen. */
+ * edge near the largest int), onwindow (a requester on a window), idcmp, lines, wide, huge (a
+ * Write of 0x7FFFFFFF bytes to the window), endless (FPuts of a string that runs to the end of
+ * slow RAM), longtext (VPrintf of a text longer than memory). After each line ending in "..." it
+ * gives the host a fifth of a second to look at the screen. */
 #include <kit.h>
 #include <amiga/graphics.h>
 #include <amiga/intuition.h>
@@ -178,6 +182,31 @@ static void takeover(const char *kind)
     pause_for_host("copper");
 }
 
+/* CIA-A's time-of-day counter, which counts frames. */
+static ULONG frames(void)
+{
+    volatile UBYTE *cia = (volatile UBYTE *)0xBFE801;
+    ULONG high = cia[0x200], middle = cia[0x100]; /* reading the high byte latches the counter */
+    return high << 16 | middle << 8 | cia[0];
+}
+
+#define LONG_BYTES 40000UL
+#define LONG_LINE 70UL
+
+static void long_write(void)
+{
+    BPTR con = Open("CON:0/11/640/245/Long", MODE_NEWFILE);
+    char *text = AllocMem(LONG_BYTES, 0);
+    if (!con || !text) return;
+    for (ULONG i = 0; i < LONG_BYTES; i++)
+        text[i] = i % LONG_LINE == LONG_LINE - 1 ? '\r' : (char)('A' + i / LONG_LINE % 26);
+    const ULONG before = frames();
+    LONG n = FWrite(con, text, 1, LONG_BYTES);
+    const ULONG after = frames();
+    printf("long frames %lu wrote %ld\n", after - before, n);
+    pause_for_host("long");
+}
+
 static void misuse(const char *what)
 {
     struct EasyStruct es = {sizeof es, 0, 0, "Body", "OK"};
@@ -199,6 +228,23 @@ static void misuse(const char *what)
     } else if (same(what, "lines")) {
         es.es_TextFormat = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17";
         EasyRequestArgs(0, &es, &idcmp, 0);
+    } else if (same(what, "huge")) {
+        Write(Open("CON:0/11/640/100/Huge", MODE_NEWFILE), (APTR)0x1000, 0x7FFFFFFF);
+    } else if (same(what, "endless")) {
+        char *end = (char *)0xC7FFF0; /* slow RAM, which no MemHeader hands out */
+        for (int i = 0; i < 16; i++) end[i] = 'e';
+        FPuts(Output(), end);
+    } else if (same(what, "longtext")) {
+        /* 41 strings of 65,535 characters: more than the 2,621,440 bytes of RAM. The format is in
+         * slow RAM, at an address the host knows. */
+        char *format = (char *)0xC00000, *text = AllocMem(65536, 0);
+        static const char *strings[41];
+        if (!text) return;
+        for (int i = 0; i < 65535; i++) text[i] = 'a';
+        text[65535] = 0;
+        for (int i = 0; i < 41; i++) strings[i] = text, format[2 * i] = '%', format[2 * i + 1] = 's';
+        format[82] = 0;
+        VPrintf(format, strings);
     } else if (same(what, "wide")) {
         es.es_TextFormat = "%s%s%s";
         const char *args[] = {"0123456789012345678901234567890123456789", "0123456789012345678901234567890123456789",
@@ -220,6 +266,7 @@ int main(const char *args, ULONG length)
     else if (same(action, "takeover")) takeover(values[1] ? (const char *)values[1] : "");
     else if (same(action, "request")) request(values[1] ? (const char *)values[1] : "");
     else if (same(action, "volume")) volume();
+    else if (same(action, "long")) long_write();
     else misuse(action);
     FreeArgs(rd);
     return 0;

@@ -11,7 +11,7 @@
  *               CMD_FLUSH and AbortIO;
  *   "commands"  ADCMD_PERVOL, CMD_FLUSH, CMD_RESET and ADCMD_FREE, pausing for the host to look
  *               at the channel, and three queued writes aborted;
- *   "wait", "ninth", "pervolsync", "read"  requests the device refuses. */
+ *   "wait", "ninth", "pervolsync", "read", "hugemap"  requests the device refuses. */
 #include "devtest.h"
 
 #define CMD_RESET 1
@@ -284,6 +284,8 @@ int main(const char *args, ULONG length)
     } else if (first_word(args, length, "pervolsync", 0)) {
         open_audio(&a, channel_0, 1, 0);
         command(&b, &a, ADCMD_PERVOL, 1, ADIOF_SYNCCYCLE);
+    } else if (first_word(args, length, "hugemap", 0)) {
+        open_audio(&a, (UBYTE *)0x1000, 0x7FFFFFFF, ADIOF_NOWAIT); /* a map beyond memory */
     } else if (first_word(args, length, "read", 0)) {
         open_audio(&a, channel_0, 1, 0);
         command(&b, &a, CMD_READ, 1, 0);

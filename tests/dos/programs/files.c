@@ -1,7 +1,7 @@
 /* files.c - dos's file calls from a command: paths in lower case, by volume name in another
- * drive, through assigns and PROGDIR:, Seek to the end and past it, FGets over a split line, a
- * write in place on a writable disk, Delay and DateStamp, MatchFirst and MatchNext, each result
- * printed as one line. */
+ * drive, through assigns and PROGDIR:, Seek to the end and past it, a Read of far more than the
+ * file holds, FGets over a split line, a write in place on a writable disk, Delay and DateStamp,
+ * MatchFirst and MatchNext, each result printed as one line. */
 #include <kit.h>
 
 struct DateStamp {
@@ -77,6 +77,10 @@ int main(const char *args, ULONG length)
     LONG err = IoErr();
     say("seek: size %ld, to the end from %ld, past it %ld (IoErr %ld), back to 0 from %ld\n", size, at_end, old, err,
         Seek(f, 0, OFFSET_BEGINNING));
+    Seek(f, 1, OFFSET_BEGINNING);
+    LONG rest = Read(f, buffer, 0x7FFFFFFF); /* as much as the file has, far less than the length */
+    say("read the rest: %ld bytes, then %ld\n", rest, Read(f, buffer, 0x7FFFFFFF));
+    Seek(f, 0, OFFSET_BEGINNING);
     for (int i = 0; i < 3; i++) {
         STRPTR got = FGets(f, buffer, 10);
         for (char *c = buffer; *c; c++)

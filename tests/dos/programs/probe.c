@@ -1,6 +1,7 @@
 /* probe.c - a command that does one thing its first argument names: "open PATH" prints the first
- * bytes of a file or the IoErr; "wait" waits half a second for the host; "files", "foreign" and "pastend" misuse dos in the ways that stop
- * the machine (a 16th open file, a handle dos never made, a write past a file's end); "reinit"
+ * bytes of a file or the IoErr; "wait" waits half a second for the host; "files", "foreign",
+ * "pastend" and "fgetsend" misuse dos in the ways that stop the machine (a 16th open file, a handle
+ * dos never made, a write past a file's end, FGets into a buffer at the end of chip RAM); "reinit"
  * calls dos.library's resident init three times, through the tag FindResident gives, and
  * "bootreturn" calls the boot block's return, both long after the boot ran them; "overlaynode"
  * loads an overlaid program's node through the console's handle. */
@@ -50,6 +51,8 @@ int main(const char *args, ULONG length)
         for (int i = 0; i < 16; i++) Open("NIL:", MODE_OLDFILE);
     } else if (same(action, "foreign")) {
         Close(0x1000);
+    } else if (same(action, "fgetsend")) {
+        FGets(Open("Bolt2:data/lines", MODE_OLDFILE), (STRPTR)0x1FFFFE, 100); /* "ab\n" and the NUL: 4 bytes */
     } else if (same(action, "pastend")) {
         BPTR f = Open("Bolt2:save", MODE_READWRITE);
         Seek(f, -10, OFFSET_END);

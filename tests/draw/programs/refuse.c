@@ -175,6 +175,18 @@ static void draw_huge(void)
     Draw(&rp, 0, 100);
 }
 
+static void readpixel_huge(void)
+{
+    huge_bitmap();
+    ReadPixel(&rp, 0, 100);
+}
+
+static void writepixel_huge(void)
+{
+    huge_bitmap();
+    WritePixel(&rp, 0, 100);
+}
+
 static void copymem_huge(void)
 {
     CopyMem((APTR)0x2000, (APTR)0x3000, 0xFFFFFFFFUL);
@@ -238,6 +250,8 @@ static const struct {
     {"setrast-huge", setrast_huge},
     {"rectfill-huge", rectfill_huge},
     {"draw-huge", draw_huge},
+    {"readpixel-huge", readpixel_huge},
+    {"writepixel-huge", writepixel_huge},
     {"copymem-huge", copymem_huge},
     {"copymem-wrap", copymem_wrap},
     {"bltclear-huge", bltclear_huge},

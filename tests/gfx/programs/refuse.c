@@ -1,7 +1,8 @@
 /* refuse.c - one request the display half refuses, named by the first argument: "modes",
  * "halfbrite N" (EXTRA_HALFBRITE with N planes), "rxoffset", "hwait", "opcode", "moves N" (a user
  * copper list of N MOVEs), "chiprev" and "overlap" (BltBitMap between bitmaps of different strides
- * sharing planes). Prints the ViewPort first, so the host can see that nothing was stored. */
+ * sharing planes) and "viewports N" (MrgCop of a View of N ViewPorts sharing one compiled list).
+ * Prints the ViewPort first, so the host can see that nothing was stored. */
 #include "gfxtest.h"
 
 static struct View view;
@@ -68,6 +69,14 @@ int main(const char *args, ULONG length)
         for (int i = 0; i < n; i++) ins[i].OpCode = COPPER_MOVE, ins[i].DESTADDR = 0x180, ins[i].DESTDATA = i;
         user_list(n);
         make();
+    } else if (first_word(args, length, "viewports", &rest)) {
+        static struct ViewPort vps[314];
+        const int n = (int)number(rest);
+        prepare(1, 0);
+        MakeVPort(&view, &vp);
+        for (int i = 0; i < n; i++) vps[i] = vp, vps[i].Next = i + 1 < n ? &vps[i + 1] : 0;
+        view.ViewPort = vps;
+        MrgCop(&view);
     } else if (first_word(args, length, "chiprev", 0)) {
         SetChipRev(3); /* SETCHIPREV_ECS */
     } else if (first_word(args, length, "overlap", 0)) {
