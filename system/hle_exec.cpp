@@ -852,14 +852,18 @@ int lvo_alert(Machine *m) {
 
 // InitStruct: commands of 2 bits (copy, repeat, byte offset, 24-bit offset), a size (long, word,
 // byte) and a count; word and long data and every command sit at even addresses. A table of
-// 65,536 commands without its end is not one: the library's tag points elsewhere.
+// 4,096 commands without its end is not one (more than any structure has fields: the library's
+// tag points elsewhere). The bytes written are machine time.
 void init_struct(Machine *m, uint32_t table, uint32_t base) {
     static constexpr uint32_t widths[3] = {4, 2, 1};
-    uint32_t t = table, dest = base;
-    for (int commands = 0; commands < 65536; commands++) {
+    uint32_t t = table, dest = base, written = 0;
+    for (int commands = 0; commands < 4096; commands++) {
         t = (t + 1) & ~1u;
         uint8_t command = hle_r8(m, t++);
-        if (!command) return;
+        if (!command) {
+            hle_charge(m, written);
+            return;
+        }
         uint32_t size = command >> 4 & 3, count = (command & 15) + 1, mode = command >> 6;
         if (size == 3) {
             amiga_fatal(m, "InitStruct: source size 3 (exec would Alert)");
@@ -871,6 +875,7 @@ void init_struct(Machine *m, uint32_t table, uint32_t base) {
             t += 3;
         }
         uint32_t width = widths[size];
+        written += count * width;
         if (width > 1) t = (t + 1) & ~1u;
         for (uint32_t i = 0; i < count; i++) {
             for (uint32_t b = 0; b < width; b++) hle_w8(m, dest++, hle_r8(m, t + b));
