@@ -349,17 +349,36 @@ int run_headless(const RunOptions &o, const char *const *images, int image_count
 
 AmigaPicture sdl_picture() { return ahead_picture(&sdl_ahead, &machine); }
 
-void sdl_log(const char *text) {
-    std::fprintf(stdout, "%s\n", text);
-    std::fflush(stdout);
+namespace {
+
+// A line for the terminal: the machine's lines come escaped already, but the disk layer's quote
+// names from the user's files (ZIP members, dropped paths), which may hold control bytes. Those
+// (C0, DEL and the C1 controls as UTF-8 encodes them) come out as "\x1b" and the like.
+void print_line(FILE *stream, const char *text) {
+    char line[2048];
+    size_t n = 0;
+    for (const char *p = text; *p && n + 9 < sizeof line; p++) {
+        const uint8_t b = uint8_t(*p), next = uint8_t(p[1]);
+        if (b < 0x20 || b == 0x7F) n += size_t(std::snprintf(line + n, sizeof line - n, "\\x%02x", b));
+        else if (b == 0xC2 && next >= 0x80 && next < 0xA0)
+            n += size_t(std::snprintf(line + n, sizeof line - n, "\\xc2\\x%02x", uint8_t(*++p)));
+        else line[n++] = char(b);
+    }
+    line[n] = 0;
+    std::fprintf(stream, "%s\n", line);
+    std::fflush(stream);
 }
+
+} // namespace
+
+void sdl_log(const char *text) { print_line(stdout, text); }
 
 void sdl_report_headless(int error, const char *text) {
     if (!error) {
         sdl_log(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", text);
+    print_line(stderr, text);
     sdl_report_errors++;
 }
 
