@@ -15,13 +15,7 @@ prog=$1
 disk=$2
 check=$3
 source "$(dirname "$0")/../checks.sh"
-
-fail() {
-  echo "FAIL: $*"
-  grep -v '^dos: Write' "$work/out" | tail -n 8 | sed 's/^/  out: /'
-  grep -v '^ACCESS' "$work/err" | tail -n 6 | sed 's/^/  err: /'
-  failures=$((failures + 1))
-}
+show_streams=tail
 
 # run CODE SCRIPT [OPTIONS...]: the program on the saver's disk, its streams in out and err; a run
 # that waits on a file instead of refusing it is stopped by the timeout (exit 124).

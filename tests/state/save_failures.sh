@@ -10,13 +10,7 @@ set -u
 prog=$1
 disk=$2
 source "$(dirname "$0")/../checks.sh"
-
-fail() {
-  echo "FAIL: $*"
-  grep -v '^dos: Write' "$work/out" | tail -n 12 | sed 's/^/  out: /'
-  grep -v '^ACCESS' "$work/err" | tail -n 6 | sed 's/^/  err: /'
-  failures=$((failures + 1))
-}
+show_streams=tail
 
 # run KB SCRIPT: the program on the saver's disk with the script's lines; writes past KB kibibytes
 # fail (0: no limit). The output files stay far below any limit used here.
