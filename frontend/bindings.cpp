@@ -6,6 +6,7 @@
 #include <SDL3/SDL.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -321,17 +322,23 @@ void sdl_bindings_host_names(char *fullscreen, size_t fullscreen_size, char *qui
     std::snprintf(quick, quick_size, "%s%s%s", save, save[0] && load[0] ? " / " : "", load);
 }
 
-int sdl_bindings_alt_enter() {
+namespace {
+
+// Whether one of the game's own keys is one of `scancodes`.
+bool game_takes(std::initializer_list<SDL_Scancode> scancodes) {
     for (uint32_t i = 0; i < game_def.key_count; i++)
-        switch (game_def.keys[i].host_scancode) {
-        case SDL_SCANCODE_LALT:
-        case SDL_SCANCODE_RALT:
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return 0;
-        default: break;
-        }
-    return 1;
+        for (SDL_Scancode sc : scancodes)
+            if (game_def.keys[i].host_scancode == sc) return true;
+    return false;
 }
+
+} // namespace
+
+int sdl_bindings_alt_enter() {
+    return !game_takes({SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
+}
+
+int sdl_bindings_alt_f4_closes() { return !game_takes({SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, SDL_SCANCODE_F4}); }
 
 void sdl_bindings_release() { std::memset(bind_held, 0, sizeof bind_held); }
 

@@ -62,6 +62,9 @@ void sdl_bindings_host_names(char *fullscreen, size_t fullscreen_size, char *qui
 // 1 when Alt+Enter switches fullscreen: the game's own keys take neither Alt nor Enter (a player
 // holding Alt for the game who presses Enter means both for the game).
 int sdl_bindings_alt_enter();
+// 1 when Alt+F4 closes the window on Windows: the game's own keys take neither Alt nor F4 (a player
+// holding a flipper who picks four players means the game). The close button always closes.
+int sdl_bindings_alt_f4_closes();
 void sdl_bindings_release();
 uint8_t sdl_bindings_joystick();                    // held keys' joystick bits
 uint8_t sdl_bindings_gamepad(SDL_Gamepad *gamepad); // its held bound buttons' joystick bits

@@ -632,6 +632,7 @@ void pace(Loop &l, bool playing) {
 
 // SDL, the window and its context, video and menu; -1 after a message.
 int open_window(Loop &l) {
+    SDL_SetHint(SDL_HINT_WINDOWS_CLOSE_ON_ALT_F4, sdl_bindings_alt_f4_closes() ? "1" : "0");
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO)) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return -1;

@@ -458,4 +458,5 @@ TEST(Bindings, TheHostsKeysAsTheTextsNameThem) {
     EXPECT_STREQ(fullscreen, "") << "unbound: no key to name";
     EXPECT_STREQ(quick, "PageDown");
     EXPECT_EQ(sdl_bindings_alt_enter(), 0) << "this game's Alt is its flippers: Alt+Enter is the game's";
+    EXPECT_EQ(sdl_bindings_alt_f4_closes(), 0) << "a flipper held and F4 for four players is the game's";
 }
