@@ -348,6 +348,8 @@ uint8_t *mem_ram_span(Machine *m, uint32_t address, uint32_t length);
 // Whether LENGTH bytes from ADDRESS all lie in one RAM run (chip or slow RAM), without wrapping
 // the 24-bit space; nothing (length 0) always does.
 bool mem_in_ram(uint32_t address, uint64_t length);
+// The bytes of RAM from ADDRESS to the end of its run (chip or slow RAM); 0 outside RAM.
+uint32_t mem_ram_run(uint32_t address);
 // Marks the whole record changed: after a reset or a loaded state.
 inline void mem_mark_all(Machine *m) { m->changed_all = 1; }
 uint16_t mem_chip16(const Machine *m, uint32_t address);

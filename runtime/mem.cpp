@@ -180,13 +180,13 @@ uint8_t *mem_ram_span(Machine *m, uint32_t address, uint32_t length) {
     return ram(m) + first;
 }
 
-bool mem_in_ram(uint32_t address, uint64_t length) {
-    if (!length) return true;
+uint32_t mem_ram_run(uint32_t address) {
     const uint32_t a = address & 0xFFFFFF;
-    const uint64_t end = uint64_t(a) + length;
-    if (!(a & 0xE00000)) return end <= AMIGA_CHIP_SIZE;
-    return a - AMIGA_SLOW_BASE < AMIGA_SLOW_SIZE && end <= uint64_t(AMIGA_SLOW_BASE) + AMIGA_SLOW_SIZE;
+    if (a < AMIGA_CHIP_SIZE) return AMIGA_CHIP_SIZE - a;
+    return a - AMIGA_SLOW_BASE < AMIGA_SLOW_SIZE ? AMIGA_SLOW_BASE + AMIGA_SLOW_SIZE - a : 0;
 }
+
+bool mem_in_ram(uint32_t address, uint64_t length) { return !length || length <= mem_ram_run(address); }
 
 uint16_t mem_chip16(const Machine *m, uint32_t address) {
     uint32_t a = address & 0x1FFFFE;

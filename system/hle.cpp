@@ -666,10 +666,7 @@ bool hle_check_ram(Machine *m, const char *call, const char *what, uint32_t addr
 }
 
 uint32_t hle_string_length(Machine *m, const char *call, uint32_t address) {
-    const uint32_t a = address & 0xFFFFFF;
-    const uint64_t run = a < AMIGA_CHIP_SIZE ? AMIGA_CHIP_SIZE - a
-                         : a - AMIGA_SLOW_BASE < AMIGA_SLOW_SIZE ? uint64_t(AMIGA_SLOW_BASE) + AMIGA_SLOW_SIZE - a
-                                                                  : 0;
+    const uint32_t a = address & 0xFFFFFF, run = mem_ram_run(a);
     const uint8_t *p = run ? mem_ram(m, a) : nullptr;
     if (const void *end = p ? std::memchr(p, 0, size_t(run)) : nullptr) {
         const uint32_t length = uint32_t(static_cast<const uint8_t *>(end) - p);
